@@ -1,0 +1,13 @@
+// app/main.cpp: the host learns the outcome from the exchange file alone, so
+// the exit status is 0 on every path and nothing is printed.
+#include "app/run.h"
+
+int main(int argc, char** argv)
+{
+    try {
+        run(argc, argv);
+    } catch (...) {
+        // Nothing can be reported beyond what the exchange file already holds.
+    }
+    return 0;
+}

@@ -1,0 +1,83 @@
+// app/output.cpp: the outcome records, written as bytes with explicit CR LF
+// line ends so that the file is the same on every platform.
+#include "app/output.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "exchange/exchange_file.h"
+
+// Kept as byte escapes so that no source or compiler encoding can alter them.
+const char* const statusMessages[] = {
+    nullptr,
+    // 内接に対し ｺｰﾅR が大きすぎます。 (the corner radius is too large for the fillet)
+    "\223\340\220\332\202\311\221\316\202\265 \272\260\305R "
+    "\202\252\221\345\202\253\202\267\202\254\202\334\202\267\201B\n",
+    // JWC_TEMP.TXT can't open
+    "JWC_TEMP.TXT can't open\n",
+    // 基準点が交点にありません。 (the base point is not at an intersection)
+    "\212\356\217\200\223_\202\252\214\360\223_\202\311\202\240\202\350\202\334\202\271\202\361\201B\n",
+    // 指示交線数が２線ではありません。 (the picked elements are not two; note the space before the line end)
+    "\216w\216\246\214\360\220\374\220\224\202\252\202Q\220\374\202\305\202\315"
+    "\202\240\202\350\202\334\202\271\202\361\201B \n",
+    // /B ｵﾌﾟｼｮﾝ 記載された ?.bat が見つかりません。 (the batch file named with /B is not found)
+    "/B \265\314\337\274\256\335 \213L\215\332\202\263\202\352\202\275 \077.bat "
+    "\202\252\214\251\202\302\202\251\202\350\202\334\202\271\202\361\201B\n",
+};
+
+namespace {
+
+constexpr int eDigits = 6;  // the precision of "%e"
+
+// One "%e" field: std::to_chars gives at least two exponent digits on every
+// platform and ignores the locale, where some C runtimes' printf write three.
+void append_e(std::string& out, double value)
+{
+    char buf[32];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, eDigits);
+    out.append(buf, r.ptr);
+}
+
+// Text whose line feeds become CR LF.
+void append_text(std::string& out, const char* text)
+{
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n') out += '\r';
+        out += *p;
+    }
+}
+
+}  // namespace
+
+std::string format_arc_records(const FilletArc& arc)
+{
+    // Centre, radius, start and end angle in degrees, then the constants 1 and 0.
+    const double fields[] = {arc.cx, arc.cy, arc.r, arc.startAngle, arc.endAngle, 1.0, 0.0};
+    std::string out = "ci";
+    for (double field : fields) {
+        out += ' ';
+        append_e(out, field);
+    }
+    append_text(out, "\nhr\n");
+    return out;
+}
+
+std::string format_message_record(StatusCode status)
+{
+    std::string out = "he";
+    append_text(out, statusMessages[status]);
+    return out;
+}
+
+StatusCode write_exchange_result(const std::string& exchangeDir, StatusCode status, const FilletArc& arc)
+{
+    const std::string records = status == Ok ? format_arc_records(arc) : format_message_record(status);
+    const std::string path = exchangeDir + exchangeFileName;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return CannotOpenExchangeFile;
+    std::fwrite(records.data(), 1, records.size(), f);
+    std::fclose(f);
+    return status;
+}

@@ -1,0 +1,20 @@
+// app/output.h: the records the tool writes back into the exchange file.
+#pragma once
+
+#include <string>
+
+#include "app/status.h"
+#include "geom/geom.h"
+
+// The Shift-JIS message of each status, indexed by its value; nullptr for Ok.
+// Each ends with its own line feed.
+extern const char* const statusMessages[];
+
+// The arc record and the closing record for arc, with CR LF line ends.
+std::string format_arc_records(const FilletArc& arc);
+// The message record for a non-zero status, with a CR LF line end.
+std::string format_message_record(StatusCode status);
+// Recreates exchangeDir + "jwc_temp.txt" holding the outcome: the arc records
+// for Ok, the message record otherwise. When the file cannot be opened for
+// writing nothing is written; the result is then CannotOpenExchangeFile.
+StatusCode write_exchange_result(const std::string& exchangeDir, StatusCode status, const FilletArc& arc);

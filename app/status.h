@@ -1,0 +1,12 @@
+// app/status.h: the outcome of every step of a run, and of the run itself.
+// A non-zero value selects the message written back to the host.
+#pragma once
+
+enum StatusCode {
+    Ok = 0,                          // the fillet arc was constructed
+    RadiusTooLarge = 1,              // no fillet of this radius fits the chosen sides
+    CannotOpenExchangeFile = 2,      // jwc_temp.txt could not be opened or read
+    BasePointNotAtIntersection = 3,  // no corner of the indicated rectangle is on the elements
+    NotTwoElements = 4,              // the picked elements are not two of a kind the tool rounds
+    BatchFileNotFound = 5,           // the "/B" batch file could not be opened
+};

@@ -1,0 +1,218 @@
+// exchange/exchange_file.cpp: the exchange file's line syntax and the records
+// the tool reads from it.
+//
+// Only the space separates tokens; a tab is an ordinary character. The line
+// feed stays on the last token, so a keyword alone on its line ("hs\n") is not
+// recognised, and a line that ends in a space has the line feed as a last
+// token of its own. Carriage returns are never part of a line and a Ctrl-Z
+// ends the file. Lines of any length are read whole.
+#include "exchange/exchange_file.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "exchange/number.h"
+#include "geom/elements.h"
+
+const char exchangeFileName[] = "jwc_temp.txt";
+
+namespace {
+
+constexpr char ctrlZ = 26;
+constexpr std::size_t chunkSize = 64 * 1024;
+constexpr int hnNumbers = 4;
+
+// Splits [p, end) at spaces; runs of spaces count as one separator.
+class Tokens {
+public:
+    Tokens(const char* begin, const char* end) : p_(begin), end_(end) {}
+
+    bool next(const char*& b, const char*& e)
+    {
+        while (p_ < end_ && *p_ == ' ') ++p_;
+        if (p_ == end_) return false;
+        b = p_;
+        while (p_ < end_ && *p_ != ' ') ++p_;
+        e = p_;
+        return true;
+    }
+
+    // The next token read as a number; 0 when the line has no more tokens.
+    double number()
+    {
+        const char* b = nullptr;
+        const char* e = nullptr;
+        return next(b, e) ? read_number(b, e) : 0.0;
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
+bool is_keyword(const char* b, const char* e, const char (&keyword)[3])
+{
+    return e - b == 2 && b[0] == keyword[0] && b[1] == keyword[1];
+}
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A hexadecimal number as the "%hx" input conversion reads it: leading white
+// space, an optional sign, an optional 0x, hex digits; the value saturates
+// like strtoul and is kept to its low 16 bits. False when no digit follows.
+bool read_layer_group(const char* p, const char* e, std::int16_t& out)
+{
+    while (p < e && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    bool negative = false;
+    if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (e - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex_digit(p[2]) >= 0) p += 2;
+    if (p == e || hex_digit(*p) < 0) return false;
+
+    std::uint64_t value = 0;
+    for (; p < e && hex_digit(*p) >= 0; ++p) {
+        if (value > (UINT64_MAX >> 4)) {
+            value = UINT64_MAX;
+        } else {
+            value = (value << 4) | static_cast<std::uint64_t>(hex_digit(*p));
+        }
+    }
+    if (negative && value != UINT64_MAX) value = 0 - value;
+    out = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
+    return true;
+}
+
+// The factors are the base values, not the current tolerances, so repeated
+// "lg" records do not compound. A layer group outside the table leaves both
+// tolerances as they were.
+void apply_layer_group(const char* b, const char* e)
+{
+    read_layer_group(b + 2, e, layerGroup);
+    if (layerGroup < 0 || layerGroup >= layerGroupCount) return;
+    coordTolerance = scaleTable[layerGroup] * baseCoordTolerance;
+    fineTolerance = scaleTable[layerGroup] * baseFineTolerance;
+}
+
+void store_line(Tokens& tokens, double x1)
+{
+    LineRecord& line = lineTable[lineCount];
+    line.x1 = x1;
+    line.y1 = tokens.number();
+    line.x2 = tokens.number();
+    line.y2 = tokens.number();
+    normalize_line(line);
+}
+
+// Degrees to radians with the stored pi, dividing first.
+double to_radians(double degrees)
+{
+    return degrees / storedHalfTurnDegrees * storedPi;
+}
+
+void store_arc(Tokens& tokens)
+{
+    ArcRecord& arc = arcTable[arcCount];
+    arc.cx = tokens.number();
+    arc.cy = tokens.number();
+    arc.r = tokens.number();
+    const char* b = nullptr;
+    const char* e = nullptr;
+    if (tokens.next(b, e)) {
+        arc.startAngle = to_radians(read_number(b, e));
+        arc.endAngle = to_radians(tokens.number());
+    } else {
+        arc.startAngle = 0.0;
+        arc.endAngle = storedFullCircleEnd;
+    }
+}
+
+void count(int& n)
+{
+    if (n < INT_MAX) ++n;
+}
+
+// Drops every carriage return from buf[0, n); returns the new length.
+std::size_t drop_carriage_returns(char* buf, std::size_t n)
+{
+    char* cr = static_cast<char*>(std::memchr(buf, '\r', n));
+    if (!cr) return n;
+    char* out = cr;
+    for (const char* p = cr + 1; p < buf + n; ++p)
+        if (*p != '\r') *out++ = *p;
+    return static_cast<std::size_t>(out - buf);
+}
+
+}  // namespace
+
+void read_exchange_line(const char* begin, const char* end)
+{
+    Tokens tokens(begin, end);
+    const char* b = nullptr;
+    const char* e = nullptr;
+    if (!tokens.next(b, e)) return;
+
+    if (e - b >= 2 && b[0] == 'l' && b[1] == 'g') {
+        apply_layer_group(b, e);
+    } else if (is_entire_number(b, e)) {
+        // Lines beyond the second are counted only, so their numbers are not read.
+        if (lineCount < storedElementCount) store_line(tokens, read_number(b, e));
+        count(lineCount);
+    } else if (is_keyword(b, e, "hs")) {
+        for (double& scale : scaleTable) scale = tokens.number();
+    } else if (is_keyword(b, e, "hn")) {
+        double v[hnNumbers];
+        for (double& x : v) x = tokens.number();
+        hnPoint1 = {v[0], v[1]};
+        hnPoint2 = {v[2], v[3]};
+    } else if (is_keyword(b, e, "ci")) {
+        if (arcCount < storedElementCount) store_arc(tokens);
+        count(arcCount);
+    }
+}
+
+StatusCode read_exchange_file(const std::string& exchangeDir)
+{
+    const std::string path = exchangeDir + exchangeFileName;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return CannotOpenExchangeFile;
+
+    static char chunk[chunkSize];
+    std::string carry;  // a line that runs on past the end of a chunk
+    bool ended = false;
+    while (!ended) {
+        std::size_t n = std::fread(chunk, 1, chunkSize, f);
+        if (n < chunkSize) ended = true;
+        if (const void* z = std::memchr(chunk, ctrlZ, n)) {
+            n = static_cast<std::size_t>(static_cast<const char*>(z) - chunk);
+            ended = true;
+        }
+        n = drop_carriage_returns(chunk, n);
+
+        const char* p = chunk;
+        const char* end = chunk + n;
+        while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+            if (carry.empty()) {
+                read_exchange_line(p, nl + 1);
+            } else {
+                carry.append(p, nl + 1);
+                read_exchange_line(carry.data(), carry.data() + carry.size());
+                carry.clear();
+            }
+            p = nl + 1;
+        }
+        carry.append(p, end);
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return CannotOpenExchangeFile;
+    if (!carry.empty()) read_exchange_line(carry.data(), carry.data() + carry.size());
+    return Ok;
+}

@@ -1,0 +1,21 @@
+// exchange/exchange_file.h: reading jwc_temp.txt, the file through which the
+// host passes the picked elements, the layer-group scales and the indicated
+// points.
+#pragma once
+
+#include <string>
+
+#include "app/status.h"
+
+// The exchange file's name; its path is the directory text followed directly by it.
+extern const char exchangeFileName[];
+
+// Reads exchangeDir + "jwc_temp.txt" into the tables, counts, scales, layer
+// group, tolerances and indicated points of geom/elements.h. Ok when read to
+// its end (or to a Ctrl-Z); CannotOpenExchangeFile when it cannot be opened
+// or read.
+StatusCode read_exchange_file(const std::string& exchangeDir);
+
+// Applies one line of the file, carriage returns already dropped and its
+// line feed, if any, still at its end. Exposed for tests.
+void read_exchange_line(const char* begin, const char* end);

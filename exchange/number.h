@@ -1,0 +1,14 @@
+// exchange/number.h: the decimal number rule shared by the exchange file, the
+// batch file's radius field and the "/R" option.
+#pragma once
+
+// Reads the number at the start of [begin, end): leading white space, an
+// optional sign, digits with an optional point, an optional exponent. The
+// same in every C locale; "inf", "nan" and hexadecimal are not numbers.
+// Without a number it gives 0 and *stop = begin; otherwise *stop is the first
+// character after the number. Beyond the range of double: +-inf or +-0.
+double read_number(const char* begin, const char* end, const char** stop);
+// The number at the start of [begin, end), 0 when there is none.
+double read_number(const char* begin, const char* end);
+// True when [begin, end) holds a number and nothing after it.
+bool is_entire_number(const char* begin, const char* end);

@@ -1,0 +1,79 @@
+// exchange/number_test.cpp: the decimal number rule.
+#include "exchange/number.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+struct NumberCase {
+    const char* text;
+    double value;
+    std::size_t used;  // characters taken by the number; 0 when there is none
+};
+const double inf = std::numeric_limits<double>::infinity();
+const NumberCase numberCases[] = {
+    {"12.5", 12.5, 4},
+    {"  12.5  ", 12.5, 6},  // leading white space skipped
+    {"\t7", 7.0, 2},        // a tab is white space to the conversion
+    {"+3", 3.0, 2},
+    {"-.5", -0.5, 3},
+    {"5.", 5.0, 2},
+    {"1e3", 1000.0, 3},
+    {"1E-2x", 0.01, 4},
+    {"1e", 1.0, 1},      // an exponent needs a digit
+    {"1e+", 1.0, 1},
+    {"4\n", 4.0, 1},     // stops at the line feed
+    {"1,2", 1.0, 1},
+    {"0x10", 0.0, 1},    // no hexadecimal: 0, stopping at the x
+    {"inf", 0.0, 0},     // no infinity or nan words
+    {"nan", 0.0, 0},
+    {"-inf", 0.0, 0},
+    {".", 0.0, 0},
+    {"-", 0.0, 0},
+    {"abc", 0.0, 0},
+    {"", 0.0, 0},
+    {"1e999", inf, 5},   // overflow reads as the standard conversion does
+    {"-1e999", -inf, 6},
+    {"1e-400", 0.0, 6},  // underflow to zero
+    {"1e-310", 1e-310, 6},
+    {"0.000000000000000000000000000001e99999999999999999999", inf, 53},
+    {"123456789012345678901234567890", 1.2345678901234568e29, 30},
+};
+
+TEST(Number, ReadsTheDecimalGrammar)
+{
+    for (const NumberCase& c : numberCases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
+        const char* end = c.text + std::strlen(c.text);
+        const char* stop = nullptr;
+        const double v = read_number(c.text, end, &stop);
+        EXPECT_EQ(c.value, v);
+        EXPECT_EQ(c.used, static_cast<std::size_t>(stop - c.text));
+    }
+    const char* minusZero = "-0";
+    EXPECT_TRUE(std::signbit(read_number(minusZero, minusZero + 2)));
+}
+
+TEST(Number, EntireNumberUsesTheWholeToken)
+{
+    const std::string yes[] = {"1", "-2.5", "1e5", "\t3"};
+    const std::string no[] = {"1\n", "1,2", "1\t2", "x", "", "1e", "0x1"};
+    for (const std::string& t : yes) EXPECT_TRUE(is_entire_number(t.data(), t.data() + t.size())) << t;
+    for (const std::string& t : no) EXPECT_FALSE(is_entire_number(t.data(), t.data() + t.size())) << t;
+}
+
+// Read only within the bounds given: nothing past end is looked at.
+TEST(Number, StopsAtTheEndGiven)
+{
+    const char text[] = "12345";
+    const char* stop = nullptr;
+    EXPECT_EQ(12.0, read_number(text, text + 2, &stop));
+    EXPECT_EQ(text + 2, stop);
+}
+
+}  // namespace

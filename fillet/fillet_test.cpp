@@ -1,0 +1,176 @@
+// fillet/fillet_test.cpp: worked corners of the three constructions, from
+// the elements read to the arc in degrees.
+#include "fillet/fillet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/run.h"
+#include "exchange/exchange_file.h"
+#include "geom/elements.h"
+
+namespace {
+
+struct FilletCase {
+    const char* what;
+    const char* records;  // exchange-file lines: elements and the "hn" record
+    double r;
+    StatusCode status;
+    double cx, cy, startAngle, endAngle;
+    double centreBound = 1e-7, angleBound = 1e-7;
+};
+
+// Base point, side point: each case lists its indicated points in that order.
+const FilletCase lineLineCases[] = {
+    {"right angle, side (3, 4)", "0 0 10 0\n0 0 0 10\nhn 0 0 3 4\n", 5, Ok, 5, 5, 179.9999973, 269.9999956},
+    {"right angle, corner 1", "0 0 10 0\n0 0 0 10\nhn -3 0 0 -4\n", 5, Ok, -5, -5, 0, 89.9999987},
+    {"side point on the first line", "0 0 10 0\n0 0 0 10\nhn 0 0 3 0\n", 5, Ok, 5, -5, 89.9999987, 179.9999973},
+    {"45 degrees, quarter-turn normal", "0 0 10 0\n0 0 10 10\nhn 0 0 8 3\n", 5, Ok, 12.0710683, 5, 134.9999965,
+     269.9999956},
+    {"45 degrees, lines exchanged", "0 0 10 10\n0 0 10 0\nhn 0 0 8 3\n", 5, Ok, 12.0710683, 5, 134.9999965,
+     269.9999956},
+    {"away from the origin", "10 20 30 20\n10 20 10 40\nhn 10 20 13 24\n", 2.5, Ok, 12.5, 22.5, 179.9999973,
+     269.9999956},
+    {"135 degrees", "0 0 10 0\n0 0 -10 10\nhn 0 0 -1 5\n", 5, Ok, 2.0710679, 5, 224.9999947, 269.9999956},
+    {"radius 0", "0 0 10 0\n0 0 0 10\nhn 0 0 3 4\n", 0, Ok, 0, 0, 0, 0},
+    {"collinear pieces, opposite directions", "0 0 10 0\n20 0 5 0\nhn 5 0 6 1\n", 5, BasePointNotAtIntersection,
+     0, 0, 0, 0},
+    {"parallel through one corner", "0 0 10 0\n0 0.0001 10 0.0001\nhn 5 0 6 1\n", 5,
+     BasePointNotAtIntersection, 0, 0, 0, 0},
+    {"infinite radius", "0 0 10 0\n0 0 0 10\nhn 0 0 3 4\n", HUGE_VAL, RadiusTooLarge, 0, 0, 0, 0},
+};
+
+#define LINE_X5 "5 -20 5 20\nci 0 0 10\n"
+#define LINE_X5_REVERSED "5 20 5 -20\nci 0 0 10\n"
+const FilletCase lineArcCases[] = {
+    {"right, inside", LINE_X5 "hn 5 8.6602540 7 6\n", 2, Ok, 7, 3.8729833, 28.9550239, 179.9999973},
+    {"right, outside", LINE_X5 "hn 5 8.6602540 7 12\n", 2, Ok, 7, 9.7467943, 179.9999973, 234.3146614},
+    {"left, inside", LINE_X5 "hn 5 8.6602540 3 6\n", 2, Ok, 3, 7.4161985, 0, 67.9756862},
+    {"left, outside: through 0 degrees", LINE_X5 "hn 5 8.6602540 3 12\n", 2, Ok, 3, 11.6189500, 255.5224836, 0},
+    {"side point on the line", LINE_X5 "hn 5 8.6602540 5 6\n", 2, Ok, 3, 7.4161985, 0, 67.9756862},
+    {"side point on the circle", LINE_X5 "hn 5 8.6602540 7 7.1414284\n", 2, Ok, 7, 9.7467943, 179.9999973,
+     234.3146614},
+    {"radius equal to the circle's", LINE_X5 "hn 5 8.6602540 7 6\n", 10, RadiusTooLarge, 0, 0, 0, 0},
+    {"offset line misses the offset circle", LINE_X5 "hn 5 8.6602540 7 6\n", 3, RadiusTooLarge, 0, 0, 0, 0},
+    {"reversed line, right inside", LINE_X5_REVERSED "hn 5 8.6602540 7 6\n", 2, Ok, 7, 3.8729833, 28.9550239,
+     179.9999973, 5e-7, 3e-6},
+    {"reversed line, left outside", LINE_X5_REVERSED "hn 5 8.6602540 3 12\n", 2, Ok, 3, 11.6189500, 255.5224836,
+     0, 5e-7, 3e-6},
+    {"offset line through the centre", "2 -20 2 20\nci 0 0 10\nhn 2 9.7979590 1 8.7979590\n", 2, Ok, 0, 8, 0,
+     89.9999987},
+    {"offset line touching", "14 -20 14 20\nci 0 0 10\nhn 10 0 12 3\n", 2, RadiusTooLarge, 0, 0, 0, 0},
+    {"offset line crossing", "14 -20 14 20\nci 0 0 10\nhn 10 0 12 3\n", 2.5, Ok, 11.5, 4.8989795, 203.0739147, 0},
+    {"radius 0", LINE_X5 "hn 5 8.6602540 7 6\n", 0, Ok, 5, 8.6602540, 0, 0},
+    {"infinite radius", LINE_X5 "hn 5 8.6602540 7 12\n", HUGE_VAL, RadiusTooLarge, 0, 0, 0, 0},
+};
+
+#define TWO_CIRCLES "ci 0 0 10\nci 15 0 10\n"
+#define TWO_CIRCLES_EXCHANGED "ci 15 0 10\nci 0 0 10\n"
+#define APART "ci 0 0 10\nci 25 0 10\nhn 10 0 12.5 3\n"
+const FilletCase arcArcCases[] = {
+    {"outside both", TWO_CIRCLES "hn 7.5 6.6143783 7.5 9\n", 2, Ok, 7.5, 9.3674970, 231.3178087, 308.6821825},
+    {"inside both", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 2, Ok, 7.5, 2.7838822, 20.3641345, 159.6358628},
+    {"inside the first: through 0 degrees", TWO_CIRCLES "hn 7.5 6.6143783 5 7\n", 2, Ok, 4.8333333, 6.3748638,
+     327.9108109, 52.8310996},
+    {"inside the second", TWO_CIRCLES "hn 7.5 6.6143783 10 7\n", 2, Ok, 10.1666667, 6.3748638, 127.1688978,
+     212.0891803},
+    {"exchanged, outside both", TWO_CIRCLES_EXCHANGED "hn 7.5 6.6143783 7.5 9\n", 2, Ok, 7.5, 9.3674970,
+     231.3178087, 308.6821825},
+    {"exchanged, inside both", TWO_CIRCLES_EXCHANGED "hn 7.5 6.6143783 7.5 4\n", 2, Ok, 7.5, 2.7838822,
+     20.3641345, 159.6358628},
+    {"exchanged, inside the first", TWO_CIRCLES_EXCHANGED "hn 7.5 6.6143783 5 7\n", 2, Ok, 4.8333333, 6.3748638,
+     327.9108109, 52.8310996},
+    {"exchanged, inside the second", TWO_CIRCLES_EXCHANGED "hn 7.5 6.6143783 10 7\n", 2, Ok, 10.1666667,
+     6.3748638, 127.1688978, 212.0891803},
+    {"offset circles touch", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 2.5, RadiusTooLarge, 0, 0, 0, 0},
+    {"just fits", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 2.4, Ok, 7.5, 1.2288206, 9.3048244, 170.6951730},
+    {"barely fits", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 2.4999, Ok, 7.5, 0.0387300, 0.2958725, 179.7041249},
+    {"offset radius 0", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 10, RadiusTooLarge, 0, 0, 0, 0},
+    {"offset circles apart", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 9, RadiusTooLarge, 0, 0, 0, 0},
+    {"circles apart, too small", APART, 2, RadiusTooLarge, 0, 0, 0, 0},
+    {"circles apart, touching", APART, 2.5, RadiusTooLarge, 0, 0, 0, 0},
+    {"circles apart, bridged", APART, 3, Ok, 12.5, 3.5707142, 195.9423653, 344.0576259},
+    {"concentric", "ci 0 0 10\nci 0 0 5\nhn 10 0 12 3\n", 2, RadiusTooLarge, 0, 0, 0, 0},
+    {"nearly concentric", "ci 0 0 10\nci 0.02 0 5\nhn 10 0 12 3\n", 2, RadiusTooLarge, 0, 0, 0, 0},
+    {"radius 0", TWO_CIRCLES "hn 7.5 6.6143783 7.5 9\n", 0, Ok, 7.5, 6.6143783, 0, 0},
+    {"infinite radius", TWO_CIRCLES "hn 7.5 6.6143783 7.5 9\n", HUGE_VAL, RadiusTooLarge, 0, 0, 0, 0},
+};
+
+void load(const char* records)
+{
+    reset_elements();
+    const std::string text = records;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start) + 1;
+        read_exchange_line(text.data() + start, text.data() + end);
+        start = end;
+    }
+}
+
+void check(const FilletCase& c)
+{
+    SCOPED_TRACE(c.what);
+    load(c.records);
+    radius = c.r;
+    const FilletArc untouched = {-1, -2, -3, -4, -5};
+    resultArc = untouched;
+    ASSERT_EQ(c.status, construct_fillet());
+    if (c.status != Ok) {
+        EXPECT_EQ(untouched.cx, resultArc.cx);  // a failed construction leaves the arc alone
+        EXPECT_EQ(untouched.endAngle, resultArc.endAngle);
+        return;
+    }
+    EXPECT_NEAR(c.cx, resultArc.cx, c.centreBound);
+    EXPECT_NEAR(c.cy, resultArc.cy, c.centreBound);
+    EXPECT_EQ(c.r, resultArc.r);
+    EXPECT_NEAR(c.startAngle, resultArc.startAngle, c.angleBound);
+    EXPECT_NEAR(c.endAngle, resultArc.endAngle, c.angleBound);
+}
+
+TEST(Fillet, LineLine)
+{
+    for (const FilletCase& c : lineLineCases) check(c);
+}
+
+TEST(Fillet, LineArc)
+{
+    for (const FilletCase& c : lineArcCases) check(c);
+}
+
+TEST(Fillet, ArcArc)
+{
+    for (const FilletCase& c : arcArcCases) check(c);
+}
+
+// The exact counts choose the case; anything else is a status of its own.
+TEST(Fillet, CountsChooseTheConstruction)
+{
+    struct {
+        const char* records;
+        StatusCode status;
+    } const cases[] = {
+        {"", BasePointNotAtIntersection},
+        {"0 0 1 0\n", BasePointNotAtIntersection},
+        {"ci 0 0 1\n", BasePointNotAtIntersection},
+        {"0 0 1 0\n0 0 0 1\n0 0 1 1\n", NotTwoElements},
+        {"0 0 1 0\n0 0 0 1\nci 0 0 1\n", NotTwoElements},
+        {"ci 0 0 1\nci 0 0 2\nci 0 0 3\n", NotTwoElements},
+        {"0 0 1 0\nci 0 0 1\nci 0 0 1\nci 0 0 1\nci 0 0 1\nci 0 0 1\nci 0 0 1\nci 0 0 1\nci 0 0 1\nci 0 0 1\n"
+         "ci 0 0 1\n",
+         NotTwoElements},
+        // The right counts, but no corner on the elements.
+        {"0 0 1 0\n0 0 0 1\nhn 5 5 6 6\n", BasePointNotAtIntersection},
+        {"0 0 1 0\nci 0 0 1\nhn 5 5 6 6\n", BasePointNotAtIntersection},
+        {"ci 0 0 1\nci 3 0 1\nhn 5 5 6 6\n", BasePointNotAtIntersection},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        load(c.records);
+        EXPECT_EQ(c.status, construct_fillet());
+    }
+}
+
+}  // namespace

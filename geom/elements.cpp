@@ -1,0 +1,29 @@
+// geom/elements.cpp: storage and start-of-run values of the run's elements.
+#include "geom/elements.h"
+
+constexpr double defaultRadius = 5.0;
+
+LineRecord lineTable[storedElementCount];
+int lineCount;
+ArcRecord arcTable[storedElementCount];
+int arcCount;
+double scaleTable[layerGroupCount];
+std::int16_t layerGroup;
+Point hnPoint1, hnPoint2;
+Point basePoint, sidePoint;
+double radius = defaultRadius;
+
+void reset_elements()
+{
+    for (LineRecord& line : lineTable) line = LineRecord{};
+    for (ArcRecord& arc : arcTable) arc = ArcRecord{};
+    lineCount = 0;
+    arcCount = 0;
+    for (double& scale : scaleTable) scale = 0.0;
+    layerGroup = 0;
+    hnPoint1 = hnPoint2 = Point{};
+    basePoint = sidePoint = Point{};
+    radius = defaultRadius;
+    coordTolerance = baseCoordTolerance;
+    fineTolerance = baseFineTolerance;
+}

@@ -1,0 +1,64 @@
+// geom/geom.h: element records, tolerances and the geometric primitives.
+// Lengths in drawing units; angles in radians, counter-clockwise from +x,
+// except in FilletArc, which holds degrees as the exchange file does.
+#pragma once
+
+struct Point {
+    double x, y;
+};
+
+struct LineRecord {
+    double x1, y1, x2, y2;  // end points as read
+    double dirAngle;        // (x1, y1) -> (x2, y2), in [0, 6.2831853)
+    double normalAngle;     // set on the line-line construction's copies only
+    double nx, ny, dist;    // nx*x + ny*y = dist, unit normal, dist >= 0
+};
+
+struct ArcRecord {
+    double cx, cy, r;              // centre and radius
+    double startAngle, endAngle;   // radians; a full circle is 0 to 6.2831854
+};
+
+struct FilletArc {
+    double cx, cy, r;              // centre and radius
+    double startAngle, endAngle;   // degrees, counter-clockwise from start to end
+};
+
+// The stored forms of pi and its multiples. They are rounded on purpose and
+// must not be replaced by exact values: every angle written back depends on
+// them (a contact point straight left of the centre comes out as 179.9999973).
+constexpr double storedPi = 3.1415927;            // with storedHalfTurnDegrees for degrees
+constexpr float storedHalfTurnDegrees = 180.0f;   // single precision, exactly 180
+constexpr double storedTwoPiWrap = 6.2831853;     // added to negative directions by angle_to
+constexpr double storedFullCircleEnd = 6.2831854; // end angle of an arc read without angles
+constexpr double storedQuarterTurn = 1.5707963;   // turns a direction into its left normal
+
+// Base values of the tolerances; the reader multiplies them by the scale of
+// the current layer group.
+constexpr double baseCoordTolerance = 0.0009;
+constexpr double baseFineTolerance = 1e-6;
+
+// Read at every call; rescaled by the exchange-file reader at each "lg" record.
+extern double coordTolerance;  // a length: 0.0009 x layer-group scale
+extern double fineTolerance;   // vs. cos/sin of a direction: 1e-6 x scale
+
+// x, or 0 when |x| <= coordTolerance.
+double snap_zero(double x);
+// Distance of the two points; 0 when the squared distance is <= coordTolerance.
+double point_distance(double x1, double y1, double x2, double y2);
+// Signed gap of p from the arc's full circle (> 0 outside); -r at the centre.
+double circle_gap(Point p, const ArcRecord& arc);
+// Direction from (x1, y1) to (x2, y2) in [0, 6.2831853); 0 for coincident points.
+double angle_to(double x1, double y1, double x2, double y2);
+// +1 or -1 by the sign of x; +1 for either zero.
+double unit_sign(double x);
+// Foot of the perpendicular from p onto the line, from its normal form alone.
+Point foot_on_line(Point p, const LineRecord& line);
+// Point of the arc's full circle in the direction of p; (cx + r, cy) at the centre.
+Point point_toward(Point p, const ArcRecord& arc);
+// Exchanges a and b.
+void swap_doubles(double& a, double& b);
+// 1 when b lies on the counter-clockwise sweep from a to c (ties count), else 0.
+int ccw_order(double a, double b, double c);
+// Fills dirAngle and the normal form nx, ny, dist from the end points.
+void normalize_line(LineRecord& line);

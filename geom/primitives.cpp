@@ -1,0 +1,122 @@
+// geom/primitives.cpp: the tolerances and the primitives every construction
+// is built from. Each comparison's direction and strictness is deliberate:
+// it decides what counts as zero, coincident or on an element.
+#include "geom/geom.h"
+
+#include <cmath>
+
+double coordTolerance = baseCoordTolerance;
+double fineTolerance = baseFineTolerance;
+
+// The kernel's zero test. |x| equal to coordTolerance snaps to 0: only
+// strictly greater survives.
+double snap_zero(double x)
+{
+    return std::fabs(x) > coordTolerance ? x : 0.0;
+}
+
+// The tolerance is compared with the squared distance: at the base tolerance
+// 0.0009, points closer than 0.03 are at distance 0.
+double point_distance(double x1, double y1, double x2, double y2)
+{
+    const double dx = x1 - x2;
+    const double dy = y1 - y2;
+    const double s = dx * dx + dy * dy;
+    if (snap_zero(s) == 0.0) return 0.0;
+    return std::hypot(dx, dy);
+}
+
+// A gap whose magnitude does not exceed coordTolerance snaps to 0, so a
+// point within the tolerance of the circle counts as on it.
+double circle_gap(Point p, const ArcRecord& arc)
+{
+    return snap_zero(point_distance(p.x, p.y, arc.cx, arc.cy) - arc.r);
+}
+
+// Points count as coincident by the sum |dx| + |dy| (not the length), strictly
+// below the tolerance. Negative directions get 6.2831853 added, so a direction
+// just below +x comes out about 7.2e-9 short of the exact angle and every
+// result stays below the full-circle end angle 6.2831854.
+double angle_to(double x1, double y1, double x2, double y2)
+{
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    if (std::fabs(dx) + std::fabs(dy) < coordTolerance) return 0.0;
+    double a = std::atan2(dy, dx);
+    if (a < 0.0) a += storedTwoPiWrap;
+    return a;
+}
+
+double unit_sign(double x)
+{
+    if (x == 0.0) return 1.0;
+    return x / std::fabs(x);
+}
+
+// t is the signed distance of p from the line along the normal, positive on
+// the side the normal points away from (the origin's side when dist > 0).
+Point foot_on_line(Point p, const LineRecord& line)
+{
+    const double t = line.dist - p.x * line.nx - p.y * line.ny;
+    return {p.x + t * line.nx, p.y + t * line.ny};
+}
+
+Point point_toward(Point p, const ArcRecord& arc)
+{
+    const double a = angle_to(arc.cx, arc.cy, p.x, p.y);
+    return {arc.cx + arc.r * std::cos(a), arc.cy + arc.r * std::sin(a)};
+}
+
+void swap_doubles(double& a, double& b)
+{
+    const double t = a;
+    a = b;
+    b = t;
+}
+
+// For angles in [0, 2pi) the sign of (b - a)(c - a)(c - b) tells whether b
+// lies on the counter-clockwise sweep from a to c. A zero product (two equal
+// angles) counts as 1.
+int ccw_order(double a, double b, double c)
+{
+    const double q = (b - a) * (c - a) * (c - b);
+    return unit_sign(q) > 0.0 ? 1 : 0;
+}
+
+// Near-axis directions (cosine or sine strictly below fineTolerance) are
+// taken as exactly vertical or horizontal through the first end point; the
+// vertical test comes first. Otherwise the normal is the one pointing from
+// the origin towards the line, taken from the line's y intercept k; a line
+// through the origin (k exactly 0) gets its left-hand normal by a quarter
+// turn of 1.5707963. The general case is reached only with |cos| >=
+// fineTolerance, so the tangent is finite there.
+void normalize_line(LineRecord& line)
+{
+    const double theta = angle_to(line.x1, line.y1, line.x2, line.y2);
+    line.dirAngle = theta;
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+
+    if (std::fabs(c) < fineTolerance) {
+        line.nx = line.x1 < 0.0 ? -1.0 : 1.0;
+        line.ny = 0.0;
+        line.dist = std::fabs(line.x1);
+        return;
+    }
+    if (std::fabs(s) < fineTolerance) {
+        line.nx = 0.0;
+        line.ny = line.y1 < 0.0 ? -1.0 : 1.0;
+        line.dist = std::fabs(line.y1);
+        return;
+    }
+
+    const double k = line.y1 - std::tan(theta) * line.x1;
+    line.dist = std::fabs(k * c);
+    if (k == 0.0) {
+        line.nx = std::cos(theta + storedQuarterTurn);
+        line.ny = std::sin(theta + storedQuarterTurn);
+    } else {
+        line.nx = std::fabs(s) * unit_sign(-k * c * s);
+        line.ny = std::fabs(c) * unit_sign(k);
+    }
+}

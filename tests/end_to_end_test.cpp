@@ -1,0 +1,138 @@
+// tests/end_to_end_test.cpp: the built tool run as a process on exchange
+// files, compared byte for byte afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/tool_process.h"
+
+namespace {
+
+const std::string typicalInput =
+    "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\nhn 0 0 3 4\r\n0 0 10 0\r\n0 0 0 10\r\n";
+const std::string typicalArc =
+    "ci 5.000000e+00 5.000000e+00 5.000000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
+
+// The message records, as Shift-JIS bytes.
+const std::string radiusTooLarge =
+    "he\x93\xE0\x90\xDA\x82\xC9\x91\xCE\x82\xB5 \xBA\xB0\xC5R \x82\xAA\x91\xE5\x82\xAB\x82\xB7\x82\xAC\x82\xDC"
+    "\x82\xB7\x81" "B\r\n";
+const std::string cannotOpen = "heJWC_TEMP.TXT can't open\r\n";
+const std::string notAtIntersection =
+    "he\x8A\xEE\x8F\x80\x93_\x82\xAA\x8C\xF0\x93_\x82\xC9\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B\r\n";
+const std::string notTwoElements =
+    "he\x8Ew\x8E\xA6\x8C\xF0\x90\xFC\x90\x94\x82\xAA\x82Q\x90\xFC\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9"
+    "\x82\xF1\x81" "B \r\n";
+
+struct RunCase {
+    const char* what;
+    std::string input;
+    std::vector<std::string> args;  // after "/P<dir>"
+    std::string expected;
+};
+
+const RunCase runCases[] = {
+    {"typical run", typicalInput, {}, typicalArc},
+    {"LF line ends and Ctrl-Z", "hn 0 0 3 4\n0 0 10 0\n0 0 0 10\n\x1a" "1 1 1 1\n", {}, typicalArc},
+    {"a corner away from the origin",
+     "10 15 10 40\n0 25 30 25\nhn 10 25 14 29\n",
+     {},
+     "ci 1.500000e+01 3.000000e+01 5.000000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+    {"/R sets the radius", typicalInput, {"/R2.5"},
+     "ci 2.500000e+00 2.500000e+00 2.500000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+    {"the last /R counts", typicalInput, {"/R1", "/R2.5"},
+     "ci 2.500000e+00 2.500000e+00 2.500000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+    {"/R without a number is radius 0", typicalInput, {"/Rabc"},
+     // The crossing comes out of Cramer's rule as -0, and "%e" keeps the sign.
+     "ci -0.000000e+00 -0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+    {"/r in small letters is ignored", typicalInput, {"/r2.5", "R3", "-R4"}, typicalArc},
+    {"line and arc", "5 -20 5 20\nci 0 0 10\nhn 5 8.6602540 7 6\n", {"/R2"},
+     "ci 7.000000e+00 3.872983e+00 2.000000e+00 2.895502e+01 1.800000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+    {"two arcs", "ci 0 0 10\nci 15 0 10\nhn 7.5 6.6143783 7.5 9\n", {"/R2"},
+     "ci 7.500000e+00 9.367497e+00 2.000000e+00 2.313178e+02 3.086822e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+    {"radius too large", "ci 0 0 10\nci 15 0 10\nhn 7.5 6.6143783 7.5 4\n", {"/R10"}, radiusTooLarge},
+    {"infinite radius", typicalInput, {"/R1e999"}, radiusTooLarge},
+    {"no corner on the elements", "hn 5 5 6 6\n0 0 10 0\n0 0 0 10\n", {}, notAtIntersection},
+    {"parallel lines", "0 0 10 0\n20 0 5 0\nhn 5 0 6 1\n", {}, notAtIntersection},
+    {"empty file", "", {}, notAtIntersection},
+    {"three lines", typicalInput + "1 1 2 2\r\n", {}, notTwoElements},
+    {"two lines and an arc", typicalInput + "ci 0 0 1\r\n", {}, notTwoElements},
+    {"infinite indicated point", "hn 1e999 0 3 4\n0 0 10 0\n0 0 0 10\n", {}, notAtIntersection},
+    {"infinite end point still gives a line", "hn 0 0 3 4\n0 0 1e999 0\n0 0 0 10\n", {}, typicalArc},
+};
+
+TEST(EndToEnd, RewritesTheExchangeFile)
+{
+    for (const RunCase& c : runCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, run_on_exchange(c.input, c.args));
+    }
+}
+
+TEST(EndToEnd, MissingExchangeFileGetsTheMessage)
+{
+    TempDir dir;
+    const ToolResult r = run_tool({"/P" + dir.path()}, dir.path());
+    EXPECT_EQ(0, r.exitStatus);
+    EXPECT_EQ("", r.output);
+    EXPECT_EQ(cannotOpen, read_file(dir.file("jwc_temp.txt")));
+}
+
+TEST(EndToEnd, WithoutArgumentsUsesTheWorkingDirectory)
+{
+    TempDir dir;
+    write_file(dir.file("jwc_temp.txt"), typicalInput);
+    const ToolResult r = run_tool({}, dir.path());
+    EXPECT_EQ(0, r.exitStatus);
+    EXPECT_EQ(typicalArc, read_file(dir.file("jwc_temp.txt")));
+
+    // "/P" with its value as the next argument sets an empty directory: the
+    // working directory again.
+    write_file(dir.file("jwc_temp.txt"), typicalInput);
+    EXPECT_EQ(0, run_tool({"/P", dir.path()}, dir.path()).exitStatus);
+    EXPECT_EQ(typicalArc, read_file(dir.file("jwc_temp.txt")));
+}
+
+TEST(EndToEnd, DirectoryThatDoesNotExistIsLeftAlone)
+{
+    TempDir dir;
+    const ToolResult r = run_tool({"/P" + dir.path() + "missing/"}, dir.path());
+    EXPECT_EQ(0, r.exitStatus);
+    EXPECT_EQ("", r.output);
+    EXPECT_FALSE(file_exists(dir.file("missing")));
+}
+
+TEST(EndToEnd, LongDirectoryIsHeldWhole)
+{
+    TempDir dir;
+    std::string deep = dir.path();
+    for (int i = 0; i < 6; ++i) deep += std::string(40, static_cast<char>('a' + i)) + "/";
+    ASSERT_TRUE(std::filesystem::create_directories(deep));
+    ASSERT_GT(deep.size(), 200u);
+    write_file(deep + "jwc_temp.txt", typicalInput);
+    EXPECT_EQ(0, run_tool({"/P" + deep}, dir.path()).exitStatus);
+    EXPECT_EQ(typicalArc, read_file(deep + "jwc_temp.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every bundled example gives the bytes stored beside it.
+TEST(EndToEnd, BundledExamples)
+{
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(FILLET_EXAMPLES)) {
+        if (entry.path().extension() != ".txt") continue;
+        SCOPED_TRACE(entry.path().string());
+        std::filesystem::path expected = entry.path();
+        expected.replace_extension(".expected");
+        EXPECT_EQ(read_file(expected.string()), run_on_exchange(read_file(entry.path().string())));
+        ++seen;
+    }
+    EXPECT_EQ(3, seen);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// tests/tool_process.cpp: process and file helpers for the end-to-end tests.
+#include "tests/tool_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string directory_text(const fs::path& p)
+{
+    std::string s = p.string();
+#ifdef _WIN32
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+    if (s.empty() || s.back() != separator) s += separator;
+    return s;
+}
+
+}  // namespace
+
+TempDir::TempDir()
+{
+    std::random_device rd;
+    std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
+    for (;;) {
+        const fs::path p = fs::temp_directory_path() / ("fillet-test-" + std::to_string(gen()));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) {
+            path_ = directory_text(p);
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool file_exists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// Quotes one argument by the rules the C runtime uses to split a command line.
+std::string quote_argument(const std::string& arg)
+{
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+}  // namespace
+
+ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir)
+{
+    const std::string exe = FILLET_EXE;
+    std::string commandLine = quote_argument(exe);
+    for (const std::string& arg : args) commandLine += " " + quote_argument(arg);
+
+    const std::string capture = fs::temp_directory_path().string() + "\\fillet-out-" +
+                                std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE out = CreateFileA(capture.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = out;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> cmd(commandLine.begin(), commandLine.end());
+    cmd.push_back('\0');
+    ToolResult result = {-1, ""};
+    if (CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        result.exitStatus = static_cast<int>(code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(out);
+    result.output = read_file(capture);
+    DeleteFileA(capture.c_str());
+    return result;
+}
+
+#else
+
+ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir)
+{
+    const std::string exe = FILLET_EXE;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    char capture[] = "/tmp/fillet-out-XXXXXX";
+    const int fd = mkstemp(capture);
+    ToolResult result = {-1, ""};
+    if (fd < 0) return result;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, fd, 2);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        result.exitStatus = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(fd);
+    result.output = read_file(capture);
+    unlink(capture);
+    return result;
+}
+
+#endif
+
+std::string run_on_exchange(const std::string& exchange, const std::vector<std::string>& extra)
+{
+    TempDir dir;
+    write_file(dir.file("jwc_temp.txt"), exchange);
+    std::vector<std::string> args = {"/P" + dir.path()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ToolResult r = run_tool(args, dir.path());
+    EXPECT_EQ(0, r.exitStatus);
+    EXPECT_EQ("", r.output);
+    return read_file(dir.file("jwc_temp.txt"));
+}

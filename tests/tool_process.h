@@ -1,0 +1,40 @@
+// tests/tool_process.h: running the built tool as a process on files in a
+// temporary directory, as the host does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The directory as the tool's "/P" takes it: ending in its separator.
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+struct ToolResult {
+    int exitStatus;
+    std::string output;  // what the tool printed on stdout and stderr together
+};
+
+// Runs the built fillet with the arguments given (argv[1] onwards) in the
+// working directory dir, and waits for it.
+ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir);
+
+// The bytes of the exchange file after a run of the tool on exchange with
+// the arguments "/P<dir>" followed by extra.
+std::string run_on_exchange(const std::string& exchange, const std::vector<std::string>& extra = {});
