@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/output.h"
+#include "exchange/batch_radius.h"
 #include "exchange/exchange_file.h"
 #include "exchange/number.h"
 #include "fillet/fillet.h"
@@ -25,7 +26,8 @@ bool has_option(const char* arg, const char* option)
 
 // Options are taken from left to right, each value directly after its two
 // characters, which are compared exactly (capitals only). Anything else is
-// ignored.
+// ignored. A batch file that cannot be opened makes the status
+// BatchFileNotFound, and the remaining options are still taken.
 StatusCode take_options(int argc, const char* const* argv)
 {
     StatusCode status = Ok;
@@ -35,7 +37,12 @@ StatusCode take_options(int argc, const char* const* argv)
         if (has_option(arg, "/P")) {
             exchangeDir = value;
         } else if (has_option(arg, "/R")) {
+            // Set at once; written back only when a "/B" stood before it.
             radius = read_number(value, value + std::strlen(value));
+            if (!batchPath.empty() && write_batch_radius(batchPath, value) != Ok) status = BatchFileNotFound;
+        } else if (has_option(arg, "/B")) {
+            batchPath = value;
+            if (read_batch_radius(batchPath) != Ok) status = BatchFileNotFound;
         }
     }
     return status;
@@ -68,6 +75,9 @@ StatusCode run(int argc, const char* const* argv)
     batchPath.clear();
     resultArc = FilletArc{};
 
+    // BatchFileNotFound skips reading and construction but is still reported
+    // in the exchange file: left as the host wrote it, the host would read
+    // its own records back as the result.
     StatusCode status = take_options(argc, argv);
     if (status == Ok) {
         try {
