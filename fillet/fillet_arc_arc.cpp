@@ -7,6 +7,7 @@
 #include "fillet/construction.h"
 #include "fillet/fillet.h"
 #include "geom/elements.h"
+#include "geom/portable_math.h"
 
 StatusCode fillet_arc_arc(FilletArc& out)
 {
@@ -29,13 +30,13 @@ StatusCode fillet_arc_arc(FilletArc& out)
     // it: that is a radius that does not fit, not a case to clamp.
     const double c = (r1 * r1 - r2 * r2 + d * d) / (2.0f * r1 * d);
     if (!(c >= -1.0 && c <= 1.0)) return RadiusTooLarge;
-    const double alpha = std::acos(c);
+    const double alpha = portable_acos(c);
     const double phi = angle_to(first.cx, first.cy, second.cx, second.cy);
 
-    const Point q1 = {first.cx + r1 * std::cos(phi + alpha), first.cy + r1 * std::sin(phi + alpha)};
-    const Point q2 = {first.cx + r1 * std::cos(phi - alpha), first.cy + r1 * std::sin(phi - alpha)};
-    const double d1 = std::hypot(sidePoint.x - q1.x, sidePoint.y - q1.y);
-    const double d2 = std::hypot(sidePoint.x - q2.x, sidePoint.y - q2.y);
+    const Point q1 = {first.cx + r1 * portable_cos(phi + alpha), first.cy + r1 * portable_sin(phi + alpha)};
+    const Point q2 = {first.cx + r1 * portable_cos(phi - alpha), first.cy + r1 * portable_sin(phi - alpha)};
+    const double d1 = portable_hypot(sidePoint.x - q1.x, sidePoint.y - q1.y);
+    const double d2 = portable_hypot(sidePoint.x - q2.x, sidePoint.y - q2.y);
     const Point centre = d1 < d2 ? q1 : q2;  // a tie takes q2
 
     const Point t1 = point_toward(centre, first);

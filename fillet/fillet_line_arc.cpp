@@ -6,6 +6,7 @@
 #include "fillet/construction.h"
 #include "fillet/fillet.h"
 #include "geom/elements.h"
+#include "geom/portable_math.h"
 
 StatusCode fillet_line_arc(FilletArc& out)
 {
@@ -26,10 +27,10 @@ StatusCode fillet_line_arc(FilletArc& out)
     // Along the line's direction and its reverse; the reverse is taken with
     // the stored pi, so q2 lies off the offset line by about 4.6e-8 x h.
     const double theta = line.dirAngle;
-    const Point q1 = {foot.x + h * std::cos(theta), foot.y + h * std::sin(theta)};
-    const Point q2 = {foot.x + h * std::cos(theta + storedPi), foot.y + h * std::sin(theta + storedPi)};
-    const double d1 = std::hypot(sidePoint.x - q1.x, sidePoint.y - q1.y);
-    const double d2 = std::hypot(sidePoint.x - q2.x, sidePoint.y - q2.y);
+    const Point q1 = {foot.x + h * portable_cos(theta), foot.y + h * portable_sin(theta)};
+    const Point q2 = {foot.x + h * portable_cos(theta + storedPi), foot.y + h * portable_sin(theta + storedPi)};
+    const double d1 = portable_hypot(sidePoint.x - q1.x, sidePoint.y - q1.y);
+    const double d2 = portable_hypot(sidePoint.x - q2.x, sidePoint.y - q2.y);
     const Point centre = d1 < d2 ? q1 : q2;  // a tie takes q2
 
     const Point onLine = foot_on_line(centre, line);

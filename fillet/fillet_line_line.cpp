@@ -6,6 +6,7 @@
 #include "fillet/construction.h"
 #include "fillet/fillet.h"
 #include "geom/elements.h"
+#include "geom/portable_math.h"
 
 // Below this |sin| of the angle between the offset lines' normals the lines
 // are taken as parallel. Collinear pieces given in opposite directions get
@@ -18,11 +19,11 @@ StatusCode fillet_line_line(FilletArc& out)
     const double r = radius;
     LineRecord first = offset_line(lineTable[0], sidePoint, r);
     LineRecord second = offset_line(lineTable[1], sidePoint, r);
-    first.normalAngle = std::atan2(first.ny, first.nx);
-    second.normalAngle = std::atan2(second.ny, second.nx);
+    first.normalAngle = portable_atan2(first.ny, first.nx);
+    second.normalAngle = portable_atan2(second.ny, second.nx);
 
     // Cramer's rule, the determinant taken as the sine of the normals' angle.
-    const double det = std::sin(second.normalAngle - first.normalAngle);
+    const double det = portable_sin(second.normalAngle - first.normalAngle);
     if (!(std::fabs(det) >= parallelTolerance)) return BasePointNotAtIntersection;
     const Point centre = {
         (first.dist * second.ny - second.dist * first.ny) / det,

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "geom/portable_math.h"
+
 double coordTolerance = baseCoordTolerance;
 double fineTolerance = baseFineTolerance;
 
@@ -23,7 +25,7 @@ double point_distance(double x1, double y1, double x2, double y2)
     const double dy = y1 - y2;
     const double s = dx * dx + dy * dy;
     if (snap_zero(s) == 0.0) return 0.0;
-    return std::hypot(dx, dy);
+    return portable_hypot(dx, dy);
 }
 
 // A gap whose magnitude does not exceed coordTolerance snaps to 0, so a
@@ -42,7 +44,7 @@ double angle_to(double x1, double y1, double x2, double y2)
     const double dx = x2 - x1;
     const double dy = y2 - y1;
     if (std::fabs(dx) + std::fabs(dy) < coordTolerance) return 0.0;
-    double a = std::atan2(dy, dx);
+    double a = portable_atan2(dy, dx);
     if (a < 0.0) a += storedTwoPiWrap;
     return a;
 }
@@ -64,7 +66,7 @@ Point foot_on_line(Point p, const LineRecord& line)
 Point point_toward(Point p, const ArcRecord& arc)
 {
     const double a = angle_to(arc.cx, arc.cy, p.x, p.y);
-    return {arc.cx + arc.r * std::cos(a), arc.cy + arc.r * std::sin(a)};
+    return {arc.cx + arc.r * portable_cos(a), arc.cy + arc.r * portable_sin(a)};
 }
 
 void swap_doubles(double& a, double& b)
@@ -94,8 +96,8 @@ void normalize_line(LineRecord& line)
 {
     const double theta = angle_to(line.x1, line.y1, line.x2, line.y2);
     line.dirAngle = theta;
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
+    const double c = portable_cos(theta);
+    const double s = portable_sin(theta);
 
     if (std::fabs(c) < fineTolerance) {
         line.nx = line.x1 < 0.0 ? -1.0 : 1.0;
@@ -110,11 +112,11 @@ void normalize_line(LineRecord& line)
         return;
     }
 
-    const double k = line.y1 - std::tan(theta) * line.x1;
+    const double k = line.y1 - portable_tan(theta) * line.x1;
     line.dist = std::fabs(k * c);
     if (k == 0.0) {
-        line.nx = std::cos(theta + storedQuarterTurn);
-        line.ny = std::sin(theta + storedQuarterTurn);
+        line.nx = portable_cos(theta + storedQuarterTurn);
+        line.ny = portable_sin(theta + storedQuarterTurn);
     } else {
         line.nx = std::fabs(s) * unit_sign(-k * c * s);
         line.ny = std::fabs(c) * unit_sign(k);

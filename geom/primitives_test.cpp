@@ -68,9 +68,9 @@ struct AngleCase {
 };
 const AngleCase angleCases[] = {
     {0.0005, 0.0003, 0.0},                          // |dx| + |dy| = 0.0008 < tolerance
-    {0.0006, 0.0006, std::atan2(1.0, 1.0)},         // sum 0.0012 counts, distance does not
-    {0.0, -1.0, -std::atan2(1.0, 0.0) + 6.2831853}, // straight down, wrapped by 6.2831853
-    {-1.0, 0.0, std::atan2(0.0, -1.0)},             // straight left: pi exactly
+    {0.0006, 0.0006, 0.78539816339744828},        // sum 0.0012 counts, distance does not
+    {0.0, -1.0, -1.5707963267948966 + 6.2831853}, // straight down, wrapped by 6.2831853
+    {-1.0, 0.0, 3.1415926535897931},             // straight left: pi exactly
     {1.0, -1e-12, -1e-12 + 6.2831853},              // just below +x stays below the wrap
     {1.0, 0.0, 0.0},
 };
@@ -150,7 +150,7 @@ TEST_F(Primitives, NormalizeLineNormalForm)
 
 TEST_F(Primitives, NormalizeLineDirection)
 {
-    EXPECT_NEAR(std::atan2(1.0, 1.0), normalized(0, 1, 1, 2).dirAngle, 1e-15);
+    EXPECT_NEAR(0.78539816339744828, normalized(0, 1, 1, 2).dirAngle, 1e-15);
     EXPECT_EQ(0.0, normalized(2, 3, 2, 3).dirAngle);
     EXPECT_NEAR(4.7123890, normalized(5, 20, 5, -20).dirAngle, 1e-7);
 }

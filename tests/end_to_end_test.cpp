@@ -124,7 +124,7 @@ namespace {
 TEST(EndToEnd, BundledExamples)
 {
     int seen = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(FILLET_EXAMPLES)) {
+    for (const auto& entry : std::filesystem::directory_iterator(build_path(FILLET_EXAMPLES))) {
         if (entry.path().extension() != ".txt") continue;
         SCOPED_TRACE(entry.path().string());
         std::filesystem::path expected = entry.path();

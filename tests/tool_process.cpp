@@ -37,6 +37,21 @@ std::string directory_text(const fs::path& p)
 
 }  // namespace
 
+std::string build_path(const char* path)
+{
+    std::string p = path;
+#ifdef _WIN32
+    // The build tree's paths are the cross-building host's; under Wine its
+    // root is drive Z:.
+    if (!p.empty() && p[0] == '/') {
+        for (char& c : p)
+            if (c == '/') c = '\\';
+        p = "Z:" + p;
+    }
+#endif
+    return p;
+}
+
 TempDir::TempDir()
 {
     std::random_device rd;
@@ -103,7 +118,7 @@ std::string quote_argument(const std::string& arg)
 
 ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir)
 {
-    const std::string exe = FILLET_EXE;
+    const std::string exe = build_path(FILLET_EXE);
     std::string commandLine = quote_argument(exe);
     for (const std::string& arg : args) commandLine += " " + quote_argument(arg);
 
@@ -141,7 +156,7 @@ ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir
 
 ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir)
 {
-    const std::string exe = FILLET_EXE;
+    const std::string exe = build_path(FILLET_EXE);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(exe.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

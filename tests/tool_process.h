@@ -22,6 +22,9 @@ private:
     std::string path_;
 };
 
+// A path of the build tree (the tool, the examples) as this platform opens it.
+std::string build_path(const char* path);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);

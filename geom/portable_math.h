@@ -1,0 +1,15 @@
+// geom/portable_math.h: the transcendental functions the kernel uses, computed
+// by this code alone so that every platform gets the same bits. (The Windows
+// C runtimes take sin and cos from x87 instructions whose reduction near
+// multiples of pi/2 is off by 1e-4 relative, which shows in the last field
+// of a coordinate that should be 0, and their tan, acos and hypot differ from
+// glibc's by an ulp now and then.) Errors stay within about an ulp; NaN in,
+// NaN out; infinities as the standard functions treat them.
+#pragma once
+
+double portable_sin(double x);
+double portable_cos(double x);
+double portable_tan(double x);
+double portable_atan2(double y, double x);
+double portable_acos(double x);
+double portable_hypot(double x, double y);

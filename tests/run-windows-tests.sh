@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs the Windows build's test suite under Wine, headless, in a fresh private
+# prefix with a Japanese ANSI code page (932), and removes the prefix after.
+#   tests/run-windows-tests.sh BUILD_DIR [ctest arguments...]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shift
+
+work=$(mktemp -d /tmp/fillet-wine.XXXXXX)
+export WINEPREFIX="$work/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winedbg.exe=d"   # a crash must not exit 0
+export TMPDIR="$work/tmp"                 # one TMPDIR for every wine command: one wineserver
+mkdir -p "$TMPDIR"
+unset DISPLAY
+
+# Japanese locale for Wine's code page; generated privately, nothing installed.
+localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" 2>/dev/null || mkdir -p "$work/locale"
+if [ -d "$work/locale/ja_JP.UTF-8" ]; then
+  export LOCPATH="$work/locale" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+fi
+
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The prefix is made by one whole first session that is allowed to end;
+# then a persistent server and a warm-up, all streams redirected so that no
+# helper process holds CTest's output open.
+{
+  wine cmd /c exit
+  wineserver -w
+  wineserver -p60
+  wine cmd /c exit
+} </dev/null >"$work/setup.log" 2>&1
+
+ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
