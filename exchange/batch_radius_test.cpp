@@ -90,8 +90,11 @@ TEST(BatchRadius, FieldReadAndWrittenInPlace)
         const ToolResult r = run_tool(args, dir.path());
         EXPECT_EQ(0, r.exitStatus);
         EXPECT_EQ("", r.output);
-        EXPECT_EQ(arc_for(c.radiusText), read_file(dir.file("jwc_temp.txt")));
-        EXPECT_EQ(c.after, read_file(path));
+        const std::string exchange = read_file(dir.file("jwc_temp.txt"));
+        const std::string batchAfter = read_file(path);
+        record_outcome(exchange + batchAfter);
+        EXPECT_EQ(arc_for(c.radiusText), exchange);
+        EXPECT_EQ(c.after, batchAfter);
     }
 }
 
@@ -137,6 +140,26 @@ TEST(BatchRadius, LongBatchPathIsHeldWhole)
     const std::string path = deep + "radius.bat";
     write_file(path, batch(prefix + "2.0     rem"));
     EXPECT_EQ(arc_for("2.0"), run_on_exchange(corner, {"/B" + path}));
+}
+
+// The batch file shipped for the host: its field reads as 5.0, and a new
+// radius changes nothing but the field.
+TEST(BatchRadius, SampleBatchFile)
+{
+    const std::string sample = read_file(build_path(FILLET_SAMPLE_BATCH));
+    ASSERT_FALSE(sample.empty());
+    TempDir dir;
+    const std::string path = dir.file("fillet.bat");
+    write_file(path, sample);
+    EXPECT_EQ(arc_for("5.0"), run_on_exchange(corner, {"/B" + path}));
+
+    EXPECT_EQ(arc_for("7.5"), run_on_exchange(corner, {"/B" + path, "/R7.5"}));
+    std::string expected = sample;
+    std::size_t ninth = 0;
+    for (int i = 0; i < 8; ++i) ninth = expected.find('\n', ninth) + 1;
+    expected.replace(ninth + 17, 7, "7.5    ");
+    EXPECT_EQ(expected, read_file(path));
+    EXPECT_EQ(arc_for("7.5"), run_on_exchange(corner, {"/B" + path}));
 }
 
 }  // namespace

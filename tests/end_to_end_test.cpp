@@ -2,11 +2,16 @@
 // files, compared byte for byte afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/tool_process.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -104,6 +109,37 @@ TEST(EndToEnd, DirectoryThatDoesNotExistIsLeftAlone)
     EXPECT_FALSE(file_exists(dir.file("missing")));
 }
 
+// Directories as the host gives them: with spaces, and in the system's narrow
+// code page, which on a Japanese system is CP932, whose trail bytes can be
+// 0x5C, the backslash.
+TEST(EndToEnd, DirectoryNamesAsTheHostGivesThem)
+{
+    struct {
+        const char* what;
+        std::string name;
+    } const names[] = {
+        {"spaces", "my drawings  2026"},
+        {"CP932 with a 0x5C trail byte", "\x90\x7D\x96\xCA \x95\x5C"},  // 図面 表
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+#ifdef _WIN32
+        if (n.name[0] & 0x80 && GetACP() != 932) GTEST_SKIP() << "needs the Japanese code page 932";
+        TempDir dir;
+        const std::string sub = dir.path() + n.name + "\\";
+        ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+#else
+        TempDir dir;
+        const std::string sub = dir.path() + n.name + "/";
+        ASSERT_TRUE(std::filesystem::create_directory(sub));
+#endif
+        write_file(sub + "jwc_temp.txt", typicalInput);
+        const ToolResult r = run_tool({"/P" + sub}, dir.path());
+        EXPECT_EQ(0, r.exitStatus);
+        EXPECT_EQ(typicalArc, read_file(sub + "jwc_temp.txt"));
+    }
+}
+
 TEST(EndToEnd, LongDirectoryIsHeldWhole)
 {
     TempDir dir;
@@ -123,13 +159,16 @@ namespace {
 // Every bundled example gives the bytes stored beside it.
 TEST(EndToEnd, BundledExamples)
 {
+    std::vector<std::filesystem::path> examples;
+    for (const auto& entry : std::filesystem::directory_iterator(build_path(FILLET_EXAMPLES)))
+        if (entry.path().extension() == ".txt") examples.push_back(entry.path());
+    std::sort(examples.begin(), examples.end());
     int seen = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(build_path(FILLET_EXAMPLES))) {
-        if (entry.path().extension() != ".txt") continue;
-        SCOPED_TRACE(entry.path().string());
-        std::filesystem::path expected = entry.path();
+    for (const std::filesystem::path& example : examples) {
+        SCOPED_TRACE(example.string());
+        std::filesystem::path expected = example;
         expected.replace_extension(".expected");
-        EXPECT_EQ(read_file(expected.string()), run_on_exchange(read_file(entry.path().string())));
+        EXPECT_EQ(read_file(expected.string()), run_on_exchange(read_file(example.string())));
         ++seen;
     }
     EXPECT_EQ(3, seen);

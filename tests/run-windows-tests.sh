@@ -38,3 +38,23 @@ trap cleanup EXIT
 } </dev/null >"$work/setup.log" 2>&1
 
 ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+
+# The sample batch file as the host runs it: through cmd, from a folder with
+# a space in its name, in the folder that holds jwc_temp.txt. A /R given to
+# the batch file is written back into it and used by the next run.
+src=$(cd "$(dirname "$0")/.." && pwd)
+tools="$work/my tools"
+mkdir -p "$tools" "$work/drawing"
+cp "$build/fillet.exe" "$src/packaging/fillet.bat" "$tools/"
+arc() {
+  printf 'ci %s %s %s 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n' "$1" "$1" "$1"
+}
+check_batch_run() {
+  cp "$src/examples/line_line.txt" "$work/drawing/jwc_temp.txt"
+  (cd "$work/drawing" && wine cmd /c "Z:${tools//\//\\}\\fillet.bat" "$@" </dev/null >/dev/null 2>&1)
+  cmp "$work/drawing/jwc_temp.txt" <(arc "$expected")
+}
+expected=5.000000e+00; check_batch_run
+expected=2.500000e+00; check_batch_run /R2.5
+expected=2.500000e+00; check_batch_run
+echo "sample batch file under cmd: radius kept and written back"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -187,6 +188,19 @@ ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir
 
 #endif
 
+void record_outcome(const std::string& bytes)
+{
+    const char* dir = std::getenv("FILLET_RECORD_DIR");
+    if (!dir || !*dir) return;
+    static std::string lastTest;
+    static int calls = 0;
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = std::string(info->test_suite_name()) + "." + info->name();
+    calls = test == lastTest ? calls + 1 : 1;
+    lastTest = test;
+    write_file((fs::path(build_path(dir)) / (test + "." + std::to_string(calls))).string(), bytes);
+}
+
 std::string run_on_exchange(const std::string& exchange, const std::vector<std::string>& extra)
 {
     TempDir dir;
@@ -196,5 +210,7 @@ std::string run_on_exchange(const std::string& exchange, const std::vector<std::
     const ToolResult r = run_tool(args, dir.path());
     EXPECT_EQ(0, r.exitStatus);
     EXPECT_EQ("", r.output);
-    return read_file(dir.file("jwc_temp.txt"));
+    const std::string result = read_file(dir.file("jwc_temp.txt"));
+    record_outcome(result);
+    return result;
 }

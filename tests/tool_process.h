@@ -38,6 +38,12 @@ struct ToolResult {
 // working directory dir, and waits for it.
 ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir);
 
+// With the environment variable FILLET_RECORD_DIR set, keeps bytes that a run
+// of the tool produced in that directory, under a name unique to the test
+// and the call, so that the outcomes of the native and the Windows build can
+// be compared file for file.
+void record_outcome(const std::string& bytes);
+
 // The bytes of the exchange file after a run of the tool on exchange with
 // the arguments "/P<dir>" followed by extra.
 std::string run_on_exchange(const std::string& exchange, const std::vector<std::string>& extra = {});
