@@ -178,6 +178,37 @@ void read_exchange_line(const char* begin, const char* end)
     }
 }
 
+bool ExchangeLineSplitter::feed(char* piece, std::size_t size)
+{
+    if (ended_) return false;
+    if (const void* z = std::memchr(piece, ctrlZ, size)) {
+        size = static_cast<std::size_t>(static_cast<const char*>(z) - piece);
+        ended_ = true;
+    }
+    size = drop_carriage_returns(piece, size);
+
+    const char* p = piece;
+    const char* end = piece + size;
+    while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+        if (carry_.empty()) {
+            read_exchange_line(p, nl + 1);
+        } else {
+            carry_.append(p, nl + 1);
+            read_exchange_line(carry_.data(), carry_.data() + carry_.size());
+            carry_.clear();
+        }
+        p = nl + 1;
+    }
+    carry_.append(p, end);
+    return !ended_;
+}
+
+void ExchangeLineSplitter::finish()
+{
+    if (!carry_.empty()) read_exchange_line(carry_.data(), carry_.data() + carry_.size());
+    carry_.clear();
+}
+
 StatusCode read_exchange_file(const std::string& exchangeDir)
 {
     const std::string path = exchangeDir + exchangeFileName;
@@ -185,34 +216,14 @@ StatusCode read_exchange_file(const std::string& exchangeDir)
     if (!f) return CannotOpenExchangeFile;
 
     static char chunk[chunkSize];
-    std::string carry;  // a line that runs on past the end of a chunk
-    bool ended = false;
-    while (!ended) {
-        std::size_t n = std::fread(chunk, 1, chunkSize, f);
-        if (n < chunkSize) ended = true;
-        if (const void* z = std::memchr(chunk, ctrlZ, n)) {
-            n = static_cast<std::size_t>(static_cast<const char*>(z) - chunk);
-            ended = true;
-        }
-        n = drop_carriage_returns(chunk, n);
-
-        const char* p = chunk;
-        const char* end = chunk + n;
-        while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
-            if (carry.empty()) {
-                read_exchange_line(p, nl + 1);
-            } else {
-                carry.append(p, nl + 1);
-                read_exchange_line(carry.data(), carry.data() + carry.size());
-                carry.clear();
-            }
-            p = nl + 1;
-        }
-        carry.append(p, end);
-    }
+    ExchangeLineSplitter lines;
+    std::size_t n = 0;
+    do {
+        n = std::fread(chunk, 1, chunkSize, f);
+    } while (lines.feed(chunk, n) && n == chunkSize);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) return CannotOpenExchangeFile;
-    if (!carry.empty()) read_exchange_line(carry.data(), carry.data() + carry.size());
+    lines.finish();
     return Ok;
 }

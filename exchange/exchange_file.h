@@ -16,6 +16,23 @@ extern const char exchangeFileName[];
 // or read.
 StatusCode read_exchange_file(const std::string& exchangeDir);
 
+// Splits the exchange file's bytes, given in pieces of any size, into lines:
+// carriage returns dropped, a Ctrl-Z ending the file, a line that runs on
+// past the end of a piece carried into the next. Each line goes to
+// read_exchange_line.
+class ExchangeLineSplitter {
+public:
+    // Takes the next piece, which it may change in place. False once a
+    // Ctrl-Z has ended the file: later pieces are ignored.
+    bool feed(char* piece, std::size_t size);
+    // Hands on the last line when the file does not end with a line feed.
+    void finish();
+
+private:
+    std::string carry_;
+    bool ended_ = false;
+};
+
 // Applies one line of the file, carriage returns already dropped and its
 // line feed, if any, still at its end. Exposed for tests.
 void read_exchange_line(const char* begin, const char* end);

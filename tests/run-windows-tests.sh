@@ -51,8 +51,13 @@ arc() {
 }
 check_batch_run() {
   cp "$src/examples/line_line.txt" "$work/drawing/jwc_temp.txt"
-  (cd "$work/drawing" && wine cmd /c "Z:${tools//\//\\}\\fillet.bat" "$@" </dev/null >/dev/null 2>&1)
-  cmp "$work/drawing/jwc_temp.txt" <(arc "$expected")
+  local rc=0
+  (cd "$work/drawing" && wine cmd /c "Z:${tools//\//\\}\\fillet.bat" "$@" </dev/null >"$work/cmd.log" 2>&1) || rc=$?
+  if [ "$rc" != 0 ] || ! cmp -s "$work/drawing/jwc_temp.txt" <(arc "$expected"); then
+    echo "fillet.bat $* under cmd: exit status $rc, exchange file:" >&2
+    cat -v "$work/drawing/jwc_temp.txt" "$work/cmd.log" >&2
+    exit 1
+  fi
 }
 expected=5.000000e+00; check_batch_run
 expected=2.500000e+00; check_batch_run /R2.5

@@ -13,8 +13,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -117,7 +116,7 @@ std::string quote_argument(const std::string& arg)
 
 }  // namespace
 
-ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir)
+ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir, bool)
 {
     const std::string exe = build_path(FILLET_EXE);
     std::string commandLine = quote_argument(exe);
@@ -155,7 +154,7 @@ ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir
 
 #else
 
-ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir)
+ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir, bool unprivileged)
 {
     const std::string exe = build_path(FILLET_EXE);
     std::vector<char*> argv;
@@ -168,18 +167,22 @@ ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir
     ToolResult result = {-1, ""};
     if (fd < 0) return result;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, fd, 2);
-    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        constexpr uid_t nobody = 65534;
+        dup2(fd, 1);
+        dup2(fd, 2);
+        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        if (unprivileged && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(126);
+        execve(exe.c_str(), argv.data(), environ);
+        _exit(127);
+    }
+    if (pid > 0) {
         int wstatus = 0;
         waitpid(pid, &wstatus, 0);
         result.exitStatus = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     }
-    posix_spawn_file_actions_destroy(&actions);
     close(fd);
     result.output = read_file(capture);
     unlink(capture);

@@ -35,8 +35,10 @@ struct ToolResult {
 };
 
 // Runs the built fillet with the arguments given (argv[1] onwards) in the
-// working directory dir, and waits for it.
-ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir);
+// working directory dir, and waits for it. Unprivileged (POSIX only): when
+// the tests run as root, the tool runs as the user nobody, so that file
+// permissions hold for it as they do for a user.
+ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir, bool unprivileged = false);
 
 // With the environment variable FILLET_RECORD_DIR set, keeps bytes that a run
 // of the tool produced in that directory, under a name unique to the test
