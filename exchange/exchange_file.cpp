@@ -178,6 +178,9 @@ void read_exchange_line(const char* begin, const char* end)
     }
 }
 
+// A line whose only CR stands right before its line feed, the common case,
+// is handed on in place with the line feed moved one byte back; any other CR
+// makes the line be copied without its CRs.
 bool ExchangeLineSplitter::feed(char* piece, std::size_t size)
 {
     if (ended_) return false;
@@ -185,19 +188,29 @@ bool ExchangeLineSplitter::feed(char* piece, std::size_t size)
         size = static_cast<std::size_t>(static_cast<const char*>(z) - piece);
         ended_ = true;
     }
-    size = drop_carriage_returns(piece, size);
-
-    const char* p = piece;
-    const char* end = piece + size;
-    while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
-        if (carry_.empty()) {
-            read_exchange_line(p, nl + 1);
-        } else {
+    char* p = piece;
+    char* const end = piece + size;
+    const auto find = [end](char* from, char c) {
+        return static_cast<char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+    };
+    char* cr = find(p, '\r');
+    while (char* nl = find(p, '\n')) {
+        if (!carry_.empty()) {
             carry_.append(p, nl + 1);
+            carry_.resize(drop_carriage_returns(&carry_[0], carry_.size()));
             read_exchange_line(carry_.data(), carry_.data() + carry_.size());
             carry_.clear();
+        } else if (!cr || cr > nl) {
+            read_exchange_line(p, nl + 1);
+        } else if (cr == nl - 1) {
+            *cr = '\n';
+            read_exchange_line(p, nl);
+        } else {
+            const std::size_t n = drop_carriage_returns(p, static_cast<std::size_t>(nl + 1 - p));
+            read_exchange_line(p, p + n);
         }
         p = nl + 1;
+        if (cr && cr < p) cr = find(p, '\r');
     }
     carry_.append(p, end);
     return !ended_;
@@ -205,6 +218,7 @@ bool ExchangeLineSplitter::feed(char* piece, std::size_t size)
 
 void ExchangeLineSplitter::finish()
 {
+    carry_.resize(drop_carriage_returns(&carry_[0], carry_.size()));
     if (!carry_.empty()) read_exchange_line(carry_.data(), carry_.data() + carry_.size());
     carry_.clear();
 }

@@ -36,6 +36,8 @@ const std::string batchNotFound =
     "\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B\r\n";
 
 const std::string batch9 = "rem 1\r\nrem 2\r\nrem 3\r\nrem 4\r\nrem 5\r\nrem 6\r\nrem 7\r\nrem 8\r\nrem Radius (mm): 2.5     x\r\n";
+const std::string sevenArc =
+    "ci 7.000000e+00 7.000000e+00 7.000000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
 const std::string twoArc =
     "ci 2.500000e+00 2.500000e+00 2.500000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
 
@@ -184,11 +186,11 @@ const FaultCase faultCases[] = {
      with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFound}}, true},
 #endif
     {"batch file empty: radius kept, nothing written", corner_and_batch(""), with_args({"/Br.bat", "/R7"}),
-     {{"jwc_temp.txt", run_on_exchange(corner, {"/R7"})}}, false},
+     {{"jwc_temp.txt", sevenArc}}, false},
     {"batch file without a ninth line", corner_and_batch("rem 1\r\nrem 2\r\n"), with_args({"/Br.bat"}),
      {{"jwc_temp.txt", cornerArc}}, false},
     {"batch file with a short ninth line", corner_and_batch(batch9.substr(0, batch9.size() - 19) + "\r\n"),
-     with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", run_on_exchange(corner, {"/R7"})}}, false},
+     with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", sevenArc}}, false},
     {"batch file read, then a run that fails keeps it", [](const TempDir& d) {
          write_file(d.file("r.bat"), batch9);
      },

@@ -198,6 +198,7 @@ void record_outcome(const std::string& bytes)
     static std::string lastTest;
     static int calls = 0;
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    if (!info) return;  // outside a test: nothing to pair it with
     const std::string test = std::string(info->test_suite_name()) + "." + info->name();
     calls = test == lastTest ? calls + 1 : 1;
     lastTest = test;
