@@ -225,7 +225,11 @@ void ExchangeLineSplitter::finish()
 
 StatusCode read_exchange_file(const std::string& exchangeDir)
 {
-    const std::string path = exchangeDir + exchangeFileName;
+    return read_exchange_path(exchangeDir + exchangeFileName);
+}
+
+StatusCode read_exchange_path(const std::string& path)
+{
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return CannotOpenExchangeFile;
 

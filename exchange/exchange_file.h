@@ -15,6 +15,8 @@ extern const char exchangeFileName[];
 // its end (or to a Ctrl-Z); CannotOpenExchangeFile when it cannot be opened
 // or read.
 StatusCode read_exchange_file(const std::string& exchangeDir);
+// The same for an exchange file named by its whole path.
+StatusCode read_exchange_path(const std::string& path);
 
 // Splits the exchange file's bytes, given in pieces of any size, into lines:
 // carriage returns dropped, a Ctrl-Z ending the file, a line that runs on

@@ -1,0 +1,7 @@
+// app/preview_main.cpp: the fillet-preview command.
+#include "app/preview.h"
+
+int main(int argc, char** argv)
+{
+    return preview_main(argc, argv);
+}
