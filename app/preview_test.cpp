@@ -18,12 +18,7 @@ std::string render(const std::string& records, double r)
 {
     reset_elements();
     resultArc = FilletArc{};
-    std::size_t start = 0;
-    while (start < records.size()) {
-        const std::size_t end = records.find('\n', start) + 1;
-        read_exchange_line(records.data() + start, records.data() + end);
-        start = end;
-    }
+    read_exchange_text(records);
     radius = r;
     return render_preview(construct_fillet(), resultArc);
 }

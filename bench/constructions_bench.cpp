@@ -15,12 +15,7 @@ namespace {
 void load(const std::string& records, std::int16_t mode)
 {
     reset_elements();
-    std::size_t start = 0;
-    while (start < records.size()) {
-        const std::size_t end = records.find('\n', start) + 1;
-        read_exchange_line(records.data() + start, records.data() + end);
-        start = end;
-    }
+    read_exchange_text(records);
     find_base_point(mode);
     radius = 2.0;  // fits every corner below
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/expected_records.h"
 #include "tests/tool_process.h"
 
 namespace {
@@ -114,9 +115,6 @@ TEST(BatchRadius, NextRunReadsWhatWasWritten)
 // radius but writes nowhere.
 TEST(BatchRadius, UnopenableBatchFileIsReported)
 {
-    const std::string notFound =
-        "he/B \xB5\xCC\xDF\xBC\xAE\xDD \x8B" "L\x8D\xDA\x82\xB3\x82\xEA\x82\xBD ?.bat \x82\xAA\x8C\xA9\x82\xC2"
-        "\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B\r\n";
     TempDir dir;
     std::filesystem::create_directory(dir.file("a-directory.bat"));
     const std::vector<std::string> batchArgs[] = {
@@ -127,7 +125,7 @@ TEST(BatchRadius, UnopenableBatchFileIsReported)
     };
     for (const std::vector<std::string>& extra : batchArgs) {
         SCOPED_TRACE(extra.front());
-        EXPECT_EQ(notFound, run_on_exchange(corner, extra));
+        EXPECT_EQ(batchNotFoundRecord, run_on_exchange(corner, extra));
     }
     EXPECT_FALSE(file_exists(dir.file("missing.bat")));
 }

@@ -223,6 +223,14 @@ void ExchangeLineSplitter::finish()
     carry_.clear();
 }
 
+void read_exchange_text(const std::string& text)
+{
+    std::string bytes = text;  // the splitter may change its piece in place
+    ExchangeLineSplitter lines;
+    lines.feed(&bytes[0], bytes.size());
+    lines.finish();
+}
+
 StatusCode read_exchange_file(const std::string& exchangeDir)
 {
     return read_exchange_path(exchangeDir + exchangeFileName);

@@ -35,6 +35,9 @@ private:
     bool ended_ = false;
 };
 
+// Reads text held in memory as the exchange file's bytes.
+void read_exchange_text(const std::string& text);
+
 // Applies one line of the file, carriage returns already dropped and its
 // line feed, if any, still at its end. Exposed for tests.
 void read_exchange_line(const char* begin, const char* end);

@@ -14,16 +14,7 @@ class ExchangeReader : public ::testing::Test {
 protected:
     void SetUp() override { reset_elements(); }
 
-    static void lines(const std::string& text)
-    {
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t nl = text.find('\n', start);
-            const std::size_t end = nl == std::string::npos ? text.size() : nl + 1;
-            read_exchange_line(text.data() + start, text.data() + end);
-            start = end;
-        }
-    }
+    static void lines(const std::string& text) { read_exchange_text(text); }
 };
 
 const char allScales100[] = "hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100\n";

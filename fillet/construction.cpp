@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "geom/elements.h"
+#include "geom/portable_math.h"
 
 LineRecord offset_line(const LineRecord& line, Point side, double r)
 {
@@ -24,6 +25,13 @@ LineRecord offset_line(const LineRecord& line, Point side, double r)
 double offset_radius(const ArcRecord& arc, Point side, double r)
 {
     return arc.r + unit_sign(circle_gap(side, arc)) * r;
+}
+
+Point nearer_candidate(Point side, Point q1, Point q2)
+{
+    const double d1 = portable_hypot(side.x - q1.x, side.y - q1.y);
+    const double d2 = portable_hypot(side.x - q2.x, side.y - q2.y);
+    return d1 < d2 ? q1 : q2;
 }
 
 namespace {

@@ -12,6 +12,9 @@ LineRecord offset_line(const LineRecord& line, Point side, double r);
 // circle of radius r touching it on side's side lies: arc.r + r outside or
 // on the circle, arc.r - r inside.
 double offset_radius(const ArcRecord& arc, Point side, double r);
+// Of the two candidate centres, the one nearer the side point: q1 only when
+// strictly nearer, so a tie takes q2.
+Point nearer_candidate(Point side, Point q1, Point q2);
 // Orients the arc about centre through the contact points t0 and t1 so that
 // its counter-clockwise sweep passes the direction of basePoint, converts
 // the angles to degrees and fills out. RadiusTooLarge, out untouched, when a

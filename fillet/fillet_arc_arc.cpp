@@ -35,9 +35,7 @@ StatusCode fillet_arc_arc(FilletArc& out)
 
     const Point q1 = {first.cx + r1 * portable_cos(phi + alpha), first.cy + r1 * portable_sin(phi + alpha)};
     const Point q2 = {first.cx + r1 * portable_cos(phi - alpha), first.cy + r1 * portable_sin(phi - alpha)};
-    const double d1 = portable_hypot(sidePoint.x - q1.x, sidePoint.y - q1.y);
-    const double d2 = portable_hypot(sidePoint.x - q2.x, sidePoint.y - q2.y);
-    const Point centre = d1 < d2 ? q1 : q2;  // a tie takes q2
+    const Point centre = nearer_candidate(sidePoint, q1, q2);
 
     const Point t1 = point_toward(centre, first);
     const Point t2 = point_toward(centre, second);

@@ -29,9 +29,7 @@ StatusCode fillet_line_arc(FilletArc& out)
     const double theta = line.dirAngle;
     const Point q1 = {foot.x + h * portable_cos(theta), foot.y + h * portable_sin(theta)};
     const Point q2 = {foot.x + h * portable_cos(theta + storedPi), foot.y + h * portable_sin(theta + storedPi)};
-    const double d1 = portable_hypot(sidePoint.x - q1.x, sidePoint.y - q1.y);
-    const double d2 = portable_hypot(sidePoint.x - q2.x, sidePoint.y - q2.y);
-    const Point centre = d1 < d2 ? q1 : q2;  // a tie takes q2
+    const Point centre = nearer_candidate(sidePoint, q1, q2);
 
     const Point onLine = foot_on_line(centre, line);
     const Point onCircle = point_toward(centre, arc);

@@ -101,13 +101,7 @@ const FilletCase arcArcCases[] = {
 void load(const char* records)
 {
     reset_elements();
-    const std::string text = records;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start) + 1;
-        read_exchange_line(text.data() + start, text.data() + end);
-        start = end;
-    }
+    read_exchange_text(records);
 }
 
 void check(const FilletCase& c)

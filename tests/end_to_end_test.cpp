@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/expected_records.h"
 #include "tests/tool_process.h"
 
 #ifdef _WIN32
@@ -20,16 +21,6 @@ const std::string typicalInput =
 const std::string typicalArc =
     "ci 5.000000e+00 5.000000e+00 5.000000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
 
-// The message records, as Shift-JIS bytes.
-const std::string radiusTooLarge =
-    "he\x93\xE0\x90\xDA\x82\xC9\x91\xCE\x82\xB5 \xBA\xB0\xC5R \x82\xAA\x91\xE5\x82\xAB\x82\xB7\x82\xAC\x82\xDC"
-    "\x82\xB7\x81" "B\r\n";
-const std::string cannotOpen = "heJWC_TEMP.TXT can't open\r\n";
-const std::string notAtIntersection =
-    "he\x8A\xEE\x8F\x80\x93_\x82\xAA\x8C\xF0\x93_\x82\xC9\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B\r\n";
-const std::string notTwoElements =
-    "he\x8Ew\x8E\xA6\x8C\xF0\x90\xFC\x90\x94\x82\xAA\x82Q\x90\xFC\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9"
-    "\x82\xF1\x81" "B \r\n";
 
 struct RunCase {
     const char* what;
@@ -57,14 +48,14 @@ const RunCase runCases[] = {
      "ci 7.000000e+00 3.872983e+00 2.000000e+00 2.895502e+01 1.800000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
     {"two arcs", "ci 0 0 10\nci 15 0 10\nhn 7.5 6.6143783 7.5 9\n", {"/R2"},
      "ci 7.500000e+00 9.367497e+00 2.000000e+00 2.313178e+02 3.086822e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
-    {"radius too large", "ci 0 0 10\nci 15 0 10\nhn 7.5 6.6143783 7.5 4\n", {"/R10"}, radiusTooLarge},
-    {"infinite radius", typicalInput, {"/R1e999"}, radiusTooLarge},
-    {"no corner on the elements", "hn 5 5 6 6\n0 0 10 0\n0 0 0 10\n", {}, notAtIntersection},
-    {"parallel lines", "0 0 10 0\n20 0 5 0\nhn 5 0 6 1\n", {}, notAtIntersection},
-    {"empty file", "", {}, notAtIntersection},
-    {"three lines", typicalInput + "1 1 2 2\r\n", {}, notTwoElements},
-    {"two lines and an arc", typicalInput + "ci 0 0 1\r\n", {}, notTwoElements},
-    {"infinite indicated point", "hn 1e999 0 3 4\n0 0 10 0\n0 0 0 10\n", {}, notAtIntersection},
+    {"radius too large", "ci 0 0 10\nci 15 0 10\nhn 7.5 6.6143783 7.5 4\n", {"/R10"}, radiusTooLargeRecord},
+    {"infinite radius", typicalInput, {"/R1e999"}, radiusTooLargeRecord},
+    {"no corner on the elements", "hn 5 5 6 6\n0 0 10 0\n0 0 0 10\n", {}, notAtIntersectionRecord},
+    {"parallel lines", "0 0 10 0\n20 0 5 0\nhn 5 0 6 1\n", {}, notAtIntersectionRecord},
+    {"empty file", "", {}, notAtIntersectionRecord},
+    {"three lines", typicalInput + "1 1 2 2\r\n", {}, notTwoElementsRecord},
+    {"two lines and an arc", typicalInput + "ci 0 0 1\r\n", {}, notTwoElementsRecord},
+    {"infinite indicated point", "hn 1e999 0 3 4\n0 0 10 0\n0 0 0 10\n", {}, notAtIntersectionRecord},
     {"infinite end point still gives a line", "hn 0 0 3 4\n0 0 1e999 0\n0 0 0 10\n", {}, typicalArc},
 };
 
@@ -82,7 +73,7 @@ TEST(EndToEnd, MissingExchangeFileGetsTheMessage)
     const ToolResult r = run_tool({"/P" + dir.path()}, dir.path());
     EXPECT_EQ(0, r.exitStatus);
     EXPECT_EQ("", r.output);
-    EXPECT_EQ(cannotOpen, read_file(dir.file("jwc_temp.txt")));
+    EXPECT_EQ(cannotOpenRecord, read_file(dir.file("jwc_temp.txt")));
 }
 
 TEST(EndToEnd, WithoutArgumentsUsesTheWorkingDirectory)

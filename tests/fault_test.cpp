@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/expected_records.h"
 #include "tests/tool_process.h"
 
 namespace fs = std::filesystem;
@@ -22,18 +23,6 @@ const std::string cornerArc =
 // Radius 0: the centre is the crossing, which Cramer's rule gives as -0.
 const std::string zeroArc =
     "ci -0.000000e+00 -0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 1.000000e+00 0.000000e+00\r\nhr\r\n";
-const std::string radiusTooLarge =
-    "he\x93\xE0\x90\xDA\x82\xC9\x91\xCE\x82\xB5 \xBA\xB0\xC5R \x82\xAA\x91\xE5\x82\xAB\x82\xB7\x82\xAC\x82\xDC"
-    "\x82\xB7\x81" "B\r\n";
-const std::string cannotOpen = "heJWC_TEMP.TXT can't open\r\n";
-const std::string notAtIntersection =
-    "he\x8A\xEE\x8F\x80\x93_\x82\xAA\x8C\xF0\x93_\x82\xC9\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B\r\n";
-const std::string notTwoElements =
-    "he\x8Ew\x8E\xA6\x8C\xF0\x90\xFC\x90\x94\x82\xAA\x82Q\x90\xFC\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9"
-    "\x82\xF1\x81" "B \r\n";
-const std::string batchNotFound =
-    "he/B \xB5\xCC\xDF\xBC\xAE\xDD \x8B" "L\x8D\xDA\x82\xB3\x82\xEA\x82\xBD ?.bat \x82\xAA\x8C\xA9\x82\xC2"
-    "\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B\r\n";
 
 const std::string batch9 = "rem 1\r\nrem 2\r\nrem 3\r\nrem 4\r\nrem 5\r\nrem 6\r\nrem 7\r\nrem 8\r\nrem Radius (mm): 2.5     x\r\n";
 const std::string sevenArc =
@@ -101,13 +90,13 @@ std::string many_records(int n)
 const FaultCase faultCases[] = {
     // The exchange file and its directory.
     {"exchange file missing: the message is written", [](const TempDir&) {}, exchange_args,
-     {{"jwc_temp.txt", cannotOpen}}, false},
+     {{"jwc_temp.txt", cannotOpenRecord}}, false},
     {"a directory where the file should be: left alone",
      [](const TempDir& d) { fs::create_directory(d.file("jwc_temp.txt")); }, exchange_args, {}, false},
     {"/P names a file: the path is that name + jwc_temp.txt, the file itself untouched",
      [](const TempDir& d) { write_file(d.file("drawing.txt"), corner); },
      [](const TempDir& d) { return std::vector<std::string>{"/P" + d.file("drawing.txt")}; },
-     {{"drawing.txtjwc_temp.txt", cannotOpen}}, false},
+     {{"drawing.txtjwc_temp.txt", cannotOpenRecord}}, false},
     {"/P names a file and a separator: nothing written",
      [](const TempDir& d) { write_file(d.file("drawing.txt"), corner); },
      [](const TempDir& d) { return std::vector<std::string>{"/P" + d.file("drawing.txt") + "/"}; }, {}, false},
@@ -117,7 +106,7 @@ const FaultCase faultCases[] = {
          write_file(d.file("jwc_temp.txt"), corner);
          set_mode(d.file("jwc_temp.txt"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
      },
-     exchange_args, {{"jwc_temp.txt", cannotOpen}}, true},
+     exchange_args, {{"jwc_temp.txt", cannotOpenRecord}}, true},
     {"exchange file neither readable nor writable: left as it was",
      [](const TempDir& d) {
          write_file(d.file("jwc_temp.txt"), corner);
@@ -145,37 +134,37 @@ const FaultCase faultCases[] = {
     {"NUL inside a number ends it", exchange_with(std::string("hn 0 0 3 4\n0 0 10\0x 0\n0 0 0 10\n", 29)),
      exchange_args, {{"jwc_temp.txt", cornerArc}}, false},
     {"a lone CR joins what it separates", exchange_with("hn 0 0 3 4\r0 0 10 0\n0 0 0 10\n"), exchange_args,
-     {{"jwc_temp.txt", notAtIntersection}}, false},
+     {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     {"Ctrl-Z inside a line ends the file there", exchange_with("hn 0 0 3 4\n0 0 10\x1a 0\n0 0 0 10\n"),
-     exchange_args, {{"jwc_temp.txt", notAtIntersection}}, false},
+     exchange_args, {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     {"a line of several megabytes", exchange_with("rem " + std::string(5 << 20, 'x') + "\r\n" + corner),
      exchange_args, {{"jwc_temp.txt", cornerArc}}, false},
     {"a million line records", exchange_with(many_records(1000000)), exchange_args,
-     {{"jwc_temp.txt", notTwoElements}}, false},
+     {{"jwc_temp.txt", notTwoElementsRecord}}, false},
     {"-0 and 1e-400 are numbers, 0x10 starts no line record, nan and inf read as 0",
      exchange_with("hn -0 1e-400 3 4\n0x10 0 10 0\n0 nan 10 inf\n0 0 0 10\n"), exchange_args,
      {{"jwc_temp.txt", cornerArc}}, false},
     {"nan and inf are no line records", exchange_with("hn 0 0 3 4\nnan 0 10 0\ninf 0 0 10\n0 0 0 10\n"),
-     exchange_args, {{"jwc_temp.txt", notAtIntersection}}, false},
+     exchange_args, {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     {"1e999 as a coordinate", exchange_with("hn 1e999 0 3 4\n0 0 10 0\n0 0 0 10\n"), exchange_args,
-     {{"jwc_temp.txt", notAtIntersection}}, false},
+     {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     {"1e999 as a scale", exchange_with("hs 1e999 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\nlg0\n" + corner), exchange_args,
-     {{"jwc_temp.txt", notAtIntersection}}, false},
+     {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     // "/R".
     {"/R garbage: radius 0", exchange_with(corner), with_args({"/Rgarbage"}), {{"jwc_temp.txt", zeroArc}}, false},
     {"/R empty: radius 0", exchange_with(corner), with_args({"/R"}), {{"jwc_temp.txt", zeroArc}}, false},
     {"/R with a huge exponent", exchange_with(corner), with_args({"/R1e99999999999"}),
-     {{"jwc_temp.txt", radiusTooLarge}}, false},
+     {{"jwc_temp.txt", radiusTooLargeRecord}}, false},
     {"/R with a tiny exponent: radius 0", exchange_with(corner), with_args({"/R1e-99999"}),
      {{"jwc_temp.txt", zeroArc}}, false},
     // The batch file.
     {"batch file missing", exchange_with(corner), with_args({"/Bmissing.bat", "/R3"}),
-     {{"jwc_temp.txt", batchNotFound}}, false},
+     {{"jwc_temp.txt", batchNotFoundRecord}}, false},
     {"batch file is a directory", [](const TempDir& d) {
          write_file(d.file("jwc_temp.txt"), corner);
          fs::create_directory(d.file("r.bat"));
      },
-     with_args({"/Br.bat"}), {{"jwc_temp.txt", batchNotFound}}, false},
+     with_args({"/Br.bat"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false},
 #ifndef _WIN32
     {"batch file read-only: not found, left as it was", [](const TempDir& d) {
          corner_and_batch(batch9)(d);
@@ -183,7 +172,7 @@ const FaultCase faultCases[] = {
          set_mode(d.file("jwc_temp.txt"), fs::perms::all);
          set_mode(d.path(), fs::perms::all);
      },
-     with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFound}}, true},
+     with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFoundRecord}}, true},
 #endif
     {"batch file empty: radius kept, nothing written", corner_and_batch(""), with_args({"/Br.bat", "/R7"}),
      {{"jwc_temp.txt", sevenArc}}, false},
@@ -194,7 +183,7 @@ const FaultCase faultCases[] = {
     {"batch file read, then a run that fails keeps it", [](const TempDir& d) {
          write_file(d.file("r.bat"), batch9);
      },
-     with_args({"/Br.bat"}), {{"jwc_temp.txt", cannotOpen}}, false},
+     with_args({"/Br.bat"}), {{"jwc_temp.txt", cannotOpenRecord}}, false},
     {"batch field used", corner_and_batch(batch9), with_args({"/Br.bat"}), {{"jwc_temp.txt", twoArc}}, false},
 };
 
