@@ -33,7 +33,8 @@ StatusCode take_options(int argc, const char* const* argv)
     StatusCode status = Ok;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        const char* value = arg + 2;
+        if (!has_option(arg, "/P") && !has_option(arg, "/R") && !has_option(arg, "/B")) continue;
+        const char* value = arg + 2;  // at least two characters matched
         if (has_option(arg, "/P")) {
             exchangeDir = value;
         } else if (has_option(arg, "/R")) {
