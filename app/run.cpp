@@ -33,8 +33,8 @@ StatusCode take_options(int argc, const char* const* argv)
     StatusCode status = Ok;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (!has_option(arg, "/P") && !has_option(arg, "/R") && !has_option(arg, "/B")) continue;
-        const char* value = arg + 2;  // at least two characters matched
+        if (arg[0] == '\0' || arg[1] == '\0') continue;  // too short for any option
+        const char* value = arg + 2;
         if (has_option(arg, "/P")) {
             exchangeDir = value;
         } else if (has_option(arg, "/R")) {
