@@ -319,7 +319,11 @@ int preview_main(int argc, const char* const* argv)
         std::fprintf(stderr, "fillet-preview: cannot write %s\n", output);
         return 1;
     }
-    const bool written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
-    if (output ? std::fclose(out) != 0 : std::fflush(out) != 0) return 1;
+    bool written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
+    if (output) {
+        written = std::fclose(out) == 0 && written;
+    } else {
+        written = std::fflush(out) == 0 && written;
+    }
     return written ? 0 : 1;
 }
