@@ -84,11 +84,17 @@ Point on_circle(double cx, double cy, double r, double a)
     return {cx + r * std::cos(a), cy + r * std::sin(a)};
 }
 
+// The counter-clockwise turn from a0 to a1 (radians), in [0, 2pi).
+double ccw_sweep(double a0, double a1)
+{
+    const double sweep = std::fmod(a1 - a0, fullTurn);
+    return sweep < 0 ? sweep + fullTurn : sweep;
+}
+
 // An arc counter-clockwise from a0 to a1 (radians) as a path.
 std::string arc_path(double cx, double cy, double r, double a0, double a1)
 {
-    double sweep = std::fmod(a1 - a0, fullTurn);
-    if (sweep < 0) sweep += fullTurn;
+    const double sweep = ccw_sweep(a0, a1);
     const Point s = on_circle(cx, cy, r, a0);
     const Point e = on_circle(cx, cy, r, a1);
     return "M " + num(s.x) + " " + num(s.y) + " A " + num(r) + " " + num(r) + " 0 " + (sweep > fullTurn / 2 ? "1" : "0") +
@@ -251,9 +257,7 @@ std::string render_preview(StatusCode status, const FilletArc& arc)
         const double a0 = to_radians(arc.startAngle);
         const double a1 = to_radians(arc.endAngle);
         svg.shape("<path " + shape_attrs("fillet") + " d=\"" + arc_path(arc.cx, arc.cy, arc.r, a0, a1) + "\"/>");
-        double sweep = std::fmod(a1 - a0, fullTurn);
-        if (sweep < 0) sweep += fullTurn;
-        const Point middle = on_circle(arc.cx, arc.cy, arc.r, a0 + sweep / 2);
+        const Point middle = on_circle(arc.cx, arc.cy, arc.r, a0 + ccw_sweep(a0, a1) / 2);
         svg.shape("<line " + shape_attrs("radius") + " x1=\"" + num(arc.cx) + "\" y1=\"" + num(arc.cy) + "\" x2=\"" +
                   num(middle.x) + "\" y2=\"" + num(middle.y) + "\"/>");
         svg.dot(centre, "centre", 3.5);

@@ -9,7 +9,6 @@
 #include "exchange/exchange_file.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
