@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/status.h"
+#include "geom/status.h"
 #include "geom/geom.h"
 
 // The Shift-JIS message of each status, indexed by its value; nullptr for Ok.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/status.h"
+#include "geom/status.h"
 #include "geom/geom.h"
 
 // Draws the elements read (segments and picked arcs solid, their lines and

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/status.h"
+#include "geom/status.h"
 #include "geom/geom.h"
 
 extern std::string exchangeDir;  // "/P": the exchange file's directory, ending in its separator

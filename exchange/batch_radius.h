@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/status.h"
+#include "geom/status.h"
 
 // Sets `radius` from the number at the start of characters 18 to 25 of the
 // ninth line (counting from 1). Ok, the radius kept when the file has no

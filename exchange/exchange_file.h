@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/status.h"
+#include "geom/status.h"
 
 // The exchange file's name; its path is the directory text followed directly by it.
 extern const char exchangeFileName[];

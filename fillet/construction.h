@@ -1,7 +1,7 @@
 // fillet/construction.h: steps shared by the constructions.
 #pragma once
 
-#include "app/status.h"
+#include "geom/status.h"
 #include "geom/geom.h"
 
 // A copy of line whose normal form is the line moved by r towards side (a

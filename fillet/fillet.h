@@ -4,7 +4,7 @@
 // all five fields of out, or none of them.
 #pragma once
 
-#include "app/status.h"
+#include "geom/status.h"
 #include "geom/geom.h"
 
 // Two lines. Ok, or BasePointNotAtIntersection for parallel lines (no single

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/status.h"
+#include "geom/status.h"
 
 constexpr std::int16_t baseModeLines = 0;  // two lines: a corner must lie on both
 constexpr std::int16_t baseModeArcs = 1;   // an arc involved: a corner on any arc's circle

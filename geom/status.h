@@ -1,5 +1,7 @@
-// app/status.h: the outcome of every step of a run, and of the run itself.
-// A non-zero value selects the message written back to the host.
+// geom/status.h: the outcome of every step of a run, and of the run itself.
+// Every layer returns these, so the enum sits on the ground floor and
+// includes nothing; the message texts written back to the host belong to
+// the output step in app/. A non-zero value selects the message written.
 #pragma once
 
 enum StatusCode {
