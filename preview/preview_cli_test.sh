@@ -3,7 +3,7 @@
 # (xmllint) equal to the picture in docs/, the exchange file is never
 # rewritten, a failed run still draws, and bad arguments give a usage line
 # and exit status 2.
-#   tests/preview_cli_test.sh PREVIEW_EXE SOURCE_DIR
+#   preview/preview_cli_test.sh PREVIEW_EXE SOURCE_DIR
 set -u
 preview=$1
 src=$2

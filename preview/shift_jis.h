@@ -1,4 +1,4 @@
-// app/shift_jis.h: Shift-JIS (code page 932) text as UTF-8, for showing the
+// preview/shift_jis.h: Shift-JIS (code page 932) text as UTF-8, for showing the
 // tool's messages to people.
 #pragma once
 

@@ -1,8 +1,8 @@
-// app/preview.cpp: the SVG picture. Shapes are drawn in drawing coordinates
+// preview/preview.cpp: the SVG picture. Shapes are drawn in drawing coordinates
 // inside a group that flips y and scales the view into the picture, so the
 // numbers in the paths are the drawing's own; strokes keep their width in
 // pixels. Labels stand outside the group, at positions transformed here.
-#include "app/preview.h"
+#include "preview/preview.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,10 +13,10 @@
 
 #include "app/output.h"
 #include "app/run.h"
-#include "app/shift_jis.h"
 #include "exchange/exchange_file.h"
 #include "exchange/number.h"
 #include "geom/elements.h"
+#include "preview/shift_jis.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// app/preview_test.cpp: the picture's fillet arc ends at the contact points,
+// preview/preview_test.cpp: the picture's fillet arc ends at the contact points,
 // and a failed run shows its message.
-#include "app/preview.h"
+#include "preview/preview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// app/preview.h: an SVG picture of a run, for people looking at why a fillet
+// preview/preview.h: an SVG picture of a run, for people looking at why a fillet
 // came out where it did.
 #pragma once
 

@@ -1,6 +1,6 @@
-// app/shift_jis.cpp: the ranges of code page 932 that map to Unicode by
+// preview/shift_jis.cpp: the ranges of code page 932 that map to Unicode by
 // arithmetic, and a table for the kanji the messages use.
-#include "app/shift_jis.h"
+#include "preview/shift_jis.h"
 
 #include <cstdint>
 

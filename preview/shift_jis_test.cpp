@@ -1,5 +1,5 @@
-// app/shift_jis_test.cpp: the messages as people read them.
-#include "app/shift_jis.h"
+// preview/shift_jis_test.cpp: the messages as people read them.
+#include "preview/shift_jis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,0 @@
-// app/preview_main.cpp: the fillet-preview command.
-#include "app/preview.h"
-
-int main(int argc, char** argv)
-{
-    return preview_main(argc, argv);
-}
