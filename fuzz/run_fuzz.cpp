@@ -12,30 +12,11 @@
 
 #include "app/output.h"
 #include "app/run.h"
+#include "tests/file_bytes.h"
 
 namespace {
 
 std::string directory;
-
-std::string read_all(const std::string& path)
-{
-    std::string out;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        std::size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        std::fclose(f);
-    }
-    return out;
-}
-
-void write_all(const std::string& path, const std::string& bytes)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
 
 // One "%e" field of six decimals, finite, with a two- or three-digit exponent.
 bool is_e_field(const std::string& s, std::size_t& at)
@@ -109,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string exchangePath = directory + "jwc_temp.txt";
     const std::string batchPath = directory + "radius.bat";
-    write_all(exchangePath, exchange);
+    if (!write_file(exchangePath, exchange)) std::abort();
     std::remove(batchPath.c_str());
-    if (withBatch) write_all(batchPath, batch);
+    if (withBatch && !write_file(batchPath, batch)) std::abort();
 
     const std::string p = "/P" + directory;
     const std::string b = "/B" + batchPath;
@@ -119,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* argv[] = {"fillet", p.c_str(), b.c_str(), r.c_str(), nullptr};
     run(4, argv);
 
-    if (!is_allowed_outcome(read_all(exchangePath))) std::abort();
+    if (!is_allowed_outcome(read_file(exchangePath))) std::abort();
     if (withBatch) {
-        const std::string after = read_all(batchPath);
+        const std::string after = read_file(batchPath);
         if (after.size() != batch.size()) std::abort();
         const std::size_t field = field_start(batch);
         for (std::size_t i = 0; i < batch.size(); ++i)

@@ -18,8 +18,6 @@ namespace {
 
 const std::string typicalInput =
     "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\nhn 0 0 3 4\r\n0 0 10 0\r\n0 0 0 10\r\n";
-const std::string typicalArc =
-    "ci 5.000000e+00 5.000000e+00 5.000000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
 
 
 struct RunCase {

@@ -1,9 +1,14 @@
-// tests/expected_records.h: the message records the tool writes, as the
-// Shift-JIS bytes the host reads, spelled out here independently of the
-// tool's own table.
+// tests/expected_records.h: records the tool writes, spelled out here
+// independently of the tool's own formatting: the arc of the typical corner
+// and the message records, as the Shift-JIS bytes the host reads.
 #pragma once
 
 #include <string>
+
+// The lines 0 0 10 0 and 0 0 0 10 rounded with radius 5 at the corner (0, 0):
+// centre (5, 5), counter-clockwise from 180 to 270 degrees.
+inline const std::string typicalArc =
+    "ci 5.000000e+00 5.000000e+00 5.000000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
 
 // 内接に対し ｺｰﾅR が大きすぎます。
 inline const std::string radiusTooLargeRecord =

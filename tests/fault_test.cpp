@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string corner = "hn 0 0 3 4\r\n0 0 10 0\r\n0 0 0 10\r\n";
-const std::string cornerArc =
-    "ci 5.000000e+00 5.000000e+00 5.000000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
 // Radius 0: the centre is the crossing, which Cramer's rule gives as -0.
 const std::string zeroArc =
     "ci -0.000000e+00 -0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 1.000000e+00 0.000000e+00\r\nhr\r\n";
@@ -120,7 +118,7 @@ const FaultCase faultCases[] = {
          set_mode(d.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
      },
-     exchange_args, {{"jwc_temp.txt", cornerArc}}, true},
+     exchange_args, {{"jwc_temp.txt", typicalArc}}, true},
     {"directory not writable, file missing: nothing created",
      [](const TempDir& d) {
          set_mode(d.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
@@ -130,20 +128,20 @@ const FaultCase faultCases[] = {
 #endif
     // The exchange file's bytes.
     {"NUL bytes are ordinary characters", exchange_with(std::string("\0\0\n", 3) + "hn 0 0 3 4\n0 0 10 0\n0 0 0 10\n"),
-     exchange_args, {{"jwc_temp.txt", cornerArc}}, false},
+     exchange_args, {{"jwc_temp.txt", typicalArc}}, false},
     {"NUL inside a number ends it", exchange_with(std::string("hn 0 0 3 4\n0 0 10\0x 0\n0 0 0 10\n", 29)),
-     exchange_args, {{"jwc_temp.txt", cornerArc}}, false},
+     exchange_args, {{"jwc_temp.txt", typicalArc}}, false},
     {"a lone CR joins what it separates", exchange_with("hn 0 0 3 4\r0 0 10 0\n0 0 0 10\n"), exchange_args,
      {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     {"Ctrl-Z inside a line ends the file there", exchange_with("hn 0 0 3 4\n0 0 10\x1a 0\n0 0 0 10\n"),
      exchange_args, {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     {"a line of several megabytes", exchange_with("rem " + std::string(5 << 20, 'x') + "\r\n" + corner),
-     exchange_args, {{"jwc_temp.txt", cornerArc}}, false},
+     exchange_args, {{"jwc_temp.txt", typicalArc}}, false},
     {"a million line records", exchange_with(many_records(1000000)), exchange_args,
      {{"jwc_temp.txt", notTwoElementsRecord}}, false},
     {"-0 and 1e-400 are numbers, 0x10 starts no line record, nan and inf read as 0",
      exchange_with("hn -0 1e-400 3 4\n0x10 0 10 0\n0 nan 10 inf\n0 0 0 10\n"), exchange_args,
-     {{"jwc_temp.txt", cornerArc}}, false},
+     {{"jwc_temp.txt", typicalArc}}, false},
     {"nan and inf are no line records", exchange_with("hn 0 0 3 4\nnan 0 10 0\ninf 0 0 10\n0 0 0 10\n"),
      exchange_args, {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     {"1e999 as a coordinate", exchange_with("hn 1e999 0 3 4\n0 0 10 0\n0 0 0 10\n"), exchange_args,
@@ -177,7 +175,7 @@ const FaultCase faultCases[] = {
     {"batch file empty: radius kept, nothing written", corner_and_batch(""), with_args({"/Br.bat", "/R7"}),
      {{"jwc_temp.txt", sevenArc}}, false},
     {"batch file without a ninth line", corner_and_batch("rem 1\r\nrem 2\r\n"), with_args({"/Br.bat"}),
-     {{"jwc_temp.txt", cornerArc}}, false},
+     {{"jwc_temp.txt", typicalArc}}, false},
     {"batch file with a short ninth line", corner_and_batch(batch9.substr(0, batch9.size() - 19) + "\r\n"),
      with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", sevenArc}}, false},
     {"batch file read, then a run that fails keeps it", [](const TempDir& d) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/file_bytes.h"
+
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class TempDir {
@@ -25,8 +27,6 @@ private:
 // A path of the build tree (the tool, the examples) as this platform opens it.
 std::string build_path(const char* path);
 
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
 struct ToolResult {
