@@ -28,6 +28,17 @@ const std::string sevenArc =
 const std::string twoArc =
     "ci 2.500000e+00 2.500000e+00 2.500000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
 
+// The file's bytes, also when a case has made it unreadable: read with the
+// owner's read permission added for the moment, its mode put back after.
+std::string read_locked(const fs::path& path)
+{
+    const fs::perms mode = fs::status(path).permissions();
+    fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+    std::string bytes = read_file(path.string());
+    fs::permissions(path, mode, fs::perm_options::replace);
+    return bytes;
+}
+
 // Every file below the directory, with its bytes; directories as "<dir>".
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::string& root)
@@ -35,7 +46,7 @@ Snapshot snapshot(const std::string& root)
     Snapshot files;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const std::string name = fs::relative(e.path(), root).generic_string();
-        files[name] = e.is_directory() ? "<dir>" : read_file(e.path().string());
+        files[name] = e.is_directory() ? "<dir>" : read_locked(e.path());
     }
     return files;
 }
