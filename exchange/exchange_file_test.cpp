@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "geom/elements.h"
@@ -19,35 +20,34 @@ protected:
 
 const char allScales100[] = "hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100\n";
 
-TEST_F(ExchangeReader, ToleranceFollowsTheLayerGroupRecord)
-{
-    lines(std::string(allScales100) + "lg0\n");
-    EXPECT_DOUBLE_EQ(100 * 0.0009, coordTolerance);
-    EXPECT_DOUBLE_EQ(100 * 1e-6, fineTolerance);
+struct ToleranceCase {
+    const char* what;
+    std::string text;
+    double coord, fine;  // coordTolerance and fineTolerance afterwards
+};
+const ToleranceCase toleranceCases[] = {
+    {"scales, then the layer group", std::string(allScales100) + "lg0\n", 100 * 0.0009, 100 * 1e-6},
+    {"repeated \"lg\" records do not compound", std::string(allScales100) + "lg0\nlg0\n", 100 * 0.0009,
+     100 * 1e-6},
+    {"layer group before the scales: scale 0", std::string("lg0\n") + allScales100, 0.0, 0.0},
+    {"no layer group record: the base tolerances", allScales100, 0.0009, 1e-6},
+};
 
-    // Repeated "lg" records do not compound.
-    lines("lg0\n");
-    EXPECT_DOUBLE_EQ(100 * 0.0009, coordTolerance);
-}
-
-TEST_F(ExchangeReader, LayerGroupBeforeScalesGivesZeroTolerance)
+TEST_F(ExchangeReader, TolerancesFollowTheLayerGroupRecord)
 {
-    lines(std::string("lg0\n") + allScales100);
-    EXPECT_EQ(0.0, coordTolerance);
-    EXPECT_EQ(0.0, fineTolerance);
-}
-
-TEST_F(ExchangeReader, NoLayerGroupRecordKeepsTheBaseTolerances)
-{
-    lines(allScales100);
-    EXPECT_EQ(0.0009, coordTolerance);
-    EXPECT_EQ(1e-6, fineTolerance);
+    for (const ToleranceCase& c : toleranceCases) {
+        SCOPED_TRACE(c.what);
+        reset_elements();
+        lines(c.text);
+        EXPECT_DOUBLE_EQ(c.coord, coordTolerance);
+        EXPECT_DOUBLE_EQ(c.fine, fineTolerance);
+    }
 }
 
 struct GroupCase {
     const char* record;
-    int group;           // layerGroup afterwards (it starts at 3 here)
-    double coordFactor;  // coordTolerance / 0.0009 afterwards
+    int group;     // layerGroup afterwards (it starts at 3 here)
+    double factor; // coordTolerance / 0.0009 and fineTolerance / 1e-6 afterwards
 };
 // Scale of group g is g + 1; group 3 is selected first.
 const GroupCase groupCases[] = {
@@ -71,9 +71,11 @@ TEST_F(ExchangeReader, LayerGroupReadsLikeHexInto16Bits)
         reset_elements();
         lines("hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nlg3\n");
         coordTolerance = baseCoordTolerance;  // marks "left as it was"
+        fineTolerance = baseFineTolerance;
         lines(c.record);
         EXPECT_EQ(c.group, layerGroup);
-        EXPECT_DOUBLE_EQ(c.coordFactor * baseCoordTolerance, coordTolerance);
+        EXPECT_DOUBLE_EQ(c.factor * baseCoordTolerance, coordTolerance);
+        EXPECT_DOUBLE_EQ(c.factor * baseFineTolerance, fineTolerance);
     }
 }
 
@@ -118,17 +120,57 @@ const LineSyntaxCase lineSyntaxCases[] = {
     {"", 0, 0, 0, 0, 0},
 };
 
+// The text with each line feed as the CAD program writes it: CR LF.
+std::string with_crlf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// Feeds the bytes to the reader in pieces of the given size, as it reads a file.
+void read_in_pieces(std::string bytes, std::size_t piece)
+{
+    ExchangeLineSplitter splitter;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        if (!splitter.feed(&bytes[at], std::min(piece, bytes.size() - at))) break;
+    splitter.finish();
+}
+
+constexpr std::size_t readerPiece = 64 * 1024;  // what the reader takes from the file at a time
+
+// Every row with LF and with CR LF line ends, each in one piece, in pieces of
+// one byte, and in pieces of 64 KiB behind a line of spaces that puts a piece
+// end in the middle of the row. CR LF and LF lines take different paths
+// through the reader, and a line inside a piece another path than one that
+// runs on into the next.
 TEST_F(ExchangeReader, LineRecordSyntax)
 {
     for (const LineSyntaxCase& c : lineSyntaxCases) {
-        SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
-        reset_elements();
-        lines(c.text);
-        EXPECT_EQ(c.lines, lineCount);
-        EXPECT_EQ(c.x1, lineTable[0].x1);
-        EXPECT_EQ(c.y1, lineTable[0].y1);
-        EXPECT_EQ(c.x2, lineTable[0].x2);
-        EXPECT_EQ(c.y2, lineTable[0].y2);
+        for (const bool crlf : {false, true}) {
+            const std::string eol = crlf ? "\r\n" : "\n";
+            const std::string text = crlf ? with_crlf(c.text) : std::string(c.text);
+            const std::string padded = std::string(readerPiece - text.size() / 2 - eol.size(), ' ') + eol + text;
+            const struct {
+                const char* name;
+                std::string bytes;
+                std::size_t piece;
+            } splits[] = {
+                {"one piece", text, text.size() + 1},
+                {"pieces of 1 byte", text, 1},
+                {"pieces of 64 KiB", padded, readerPiece},
+            };
+            for (const auto& split : splits) {
+                SCOPED_TRACE(testing::Message() << testing::PrintToString(text) << ", " << split.name);
+                reset_elements();
+                read_in_pieces(split.bytes, split.piece);
+                EXPECT_EQ(c.lines, lineCount);
+                EXPECT_EQ(c.x1, lineTable[0].x1);
+                EXPECT_EQ(c.y1, lineTable[0].y1);
+                EXPECT_EQ(c.x2, lineTable[0].x2);
+                EXPECT_EQ(c.y2, lineTable[0].y2);
+            }
+        }
     }
 }
 
@@ -172,6 +214,16 @@ TEST_F(ExchangeFile, CarriageReturnsAreDroppedAndCtrlZEndsTheFile)
     EXPECT_EQ(2, lineCount);  // nothing after the Ctrl-Z
     EXPECT_EQ(67.0, lineTable[1].y1);  // "6\r7": the CR is not a separator, it is dropped
     EXPECT_EQ(8.0, lineTable[1].x2);
+}
+
+TEST_F(ExchangeFile, CtrlZEndsTheWholeFileNotOnlyItsPiece)
+{
+    // The padding puts the last line record in a later piece of the read.
+    std::string bytes = "hn 0 0 3 4\r\n0 0 10 0\r\n0 0 0 10\r\n\x1a";
+    for (int i = 0; i < 6000; ++i) bytes += "rem padding line\r\n";
+    ASSERT_GT(bytes.size(), 64 * 1024u);
+    ASSERT_EQ(Ok, read(bytes + "1 1 2 2\r\n"));
+    EXPECT_EQ(2, lineCount);
 }
 
 TEST_F(ExchangeFile, CtrlZInsideALineEndsItThere)

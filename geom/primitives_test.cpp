@@ -82,6 +82,9 @@ TEST_F(Primitives, AngleToWrapsWithTheStoredConstant)
         EXPECT_EQ(c.expected, angle_to(1.0, 2.0, 1.0 + c.dx, 2.0 + c.dy));
     }
     EXPECT_NEAR(4.712388973, angle_to(0, 0, 0, -1), 1e-9);
+    // |dx| + |dy| exactly the tolerance: a direction, not coincident points.
+    EXPECT_NEAR(1.5707963267948966, angle_to(0, 0, 0, 0.0009), 1e-15);
+    EXPECT_EQ(0.0, angle_to(0, 0, 0, 0.00089));
 }
 
 TEST_F(Primitives, UnitSignAndCcwOrder)

@@ -65,6 +65,35 @@ TEST(EndToEnd, RewritesTheExchangeFile)
     }
 }
 
+std::string padding_lines(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "rem padding line\r\n";
+    return s;
+}
+
+// Inputs right at a boundary of a tolerance or of the reader: each comes out
+// differently from the input just across it.
+const RunCase boundaryCases[] = {
+    {"end points 0.0009 apart by |dx| + |dy| make a line", "hn 0 0 3 4\r\n0 0 10 0\r\n0 0 0 0.0009\r\n", {},
+     typicalArc},
+    // 1 0 1.0005 1 is vertical by the fine tolerance of scale 1000, not of scale 1.
+    {"the fine tolerance follows the layer group",
+     "hs 1 1 1 1000 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg3\r\n1 0 1.0005 1\r\n0 0 10 0\r\nhn 1 0 4 4\r\n", {"/R2"},
+     "ci 3.000000e+00 2.000000e+00 2.000000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+    {"Ctrl-Z ends the file, not only the piece of it read at once",
+     typicalInput + "\x1a" + padding_lines(6000) + "1 1 2 2\r\n", {}, typicalArc},
+    {"a last line of one number and CR LF is no line record", typicalInput + "7\r\n", {}, typicalArc},
+};
+
+TEST(EndToEnd, BoundariesOfTheTolerancesAndTheReader)
+{
+    for (const RunCase& c : boundaryCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, run_on_exchange(c.input, c.args));
+    }
+}
+
 TEST(EndToEnd, MissingExchangeFileGetsTheMessage)
 {
     TempDir dir;
