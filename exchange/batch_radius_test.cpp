@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/expected_records.h"
 #include "tests/tool_process.h"
 
 namespace {
@@ -73,6 +72,8 @@ const BatchCase batchCases[] = {
     {"ninth line of 17 characters: no write", batch(prefix), {"/B@", "/R"}, "0", batch(prefix)},
     {"short ninth line keeps the radius", batch("rem"), {"/R3", "/B@"}, "3", batch("rem")},
     {"fewer than nine lines", "rem one\r\nrem two\r\n", {"/B@", "/R6"}, "6", "rem one\r\nrem two\r\n"},
+    {"fewer than nine lines, no /R: the radius as it was", "rem one\r\nrem two\r\n", {"/B@"}, "5",
+     "rem one\r\nrem two\r\n"},
     {"empty file", "", {"/R4", "/B@", "/R6"}, "6", ""},
     {"repeated /B and /R", batch(prefix + "5.0     rem"), {"/B@", "/R1", "/B@", "/R8"}, "8",
      batch(prefix + "8       rem")},
@@ -83,7 +84,7 @@ TEST(BatchRadius, FieldReadAndWrittenInPlace)
     for (const BatchCase& c : batchCases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const std::string path = dir.file("jw_fillet.bat");
+        const std::string path = dir.file("r.bat");
         write_file(path, c.before);
         write_file(dir.file("jwc_temp.txt"), corner);
         std::vector<std::string> args = {"/P" + dir.path()};
@@ -109,25 +110,6 @@ TEST(BatchRadius, NextRunReadsWhatWasWritten)
     write_file(dir.file("jwc_temp.txt"), corner);
     run_tool({"/P" + dir.path(), "/B" + path}, dir.path());
     EXPECT_EQ(arc_for("12.3456"), read_file(dir.file("jwc_temp.txt")));
-}
-
-// 5: the exchange file gets the message, and a later /R still sets the
-// radius but writes nowhere.
-TEST(BatchRadius, UnopenableBatchFileIsReported)
-{
-    TempDir dir;
-    std::filesystem::create_directory(dir.file("a-directory.bat"));
-    const std::vector<std::string> batchArgs[] = {
-        {"/B" + dir.file("missing.bat")},
-        {"/B" + dir.file("missing.bat"), "/R7"},
-        {"/B" + dir.file("a-directory.bat")},
-        {"/B"},
-    };
-    for (const std::vector<std::string>& extra : batchArgs) {
-        SCOPED_TRACE(extra.front());
-        EXPECT_EQ(batchNotFoundRecord, run_on_exchange(corner, extra));
-    }
-    EXPECT_FALSE(file_exists(dir.file("missing.bat")));
 }
 
 TEST(BatchRadius, LongBatchPathIsHeldWhole)

@@ -94,15 +94,6 @@ TEST(EndToEnd, BoundariesOfTheTolerancesAndTheReader)
     }
 }
 
-TEST(EndToEnd, MissingExchangeFileGetsTheMessage)
-{
-    TempDir dir;
-    const ToolResult r = run_tool({"/P" + dir.path()}, dir.path());
-    EXPECT_EQ(0, r.exitStatus);
-    EXPECT_EQ("", r.output);
-    EXPECT_EQ(cannotOpenRecord, read_file(dir.file("jwc_temp.txt")));
-}
-
 TEST(EndToEnd, WithoutArgumentsUsesTheWorkingDirectory)
 {
     TempDir dir;

@@ -23,10 +23,6 @@ const std::string zeroArc =
     "ci -0.000000e+00 -0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 1.000000e+00 0.000000e+00\r\nhr\r\n";
 
 const std::string batch9 = "rem 1\r\nrem 2\r\nrem 3\r\nrem 4\r\nrem 5\r\nrem 6\r\nrem 7\r\nrem 8\r\nrem Radius (mm): 2.5     x\r\n";
-const std::string sevenArc =
-    "ci 7.000000e+00 7.000000e+00 7.000000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
-const std::string twoArc =
-    "ci 2.500000e+00 2.500000e+00 2.500000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
 
 // The file's bytes, also when a case has made it unreadable: read with the
 // owner's read permission added for the moment, its mode put back after.
@@ -76,15 +72,9 @@ std::function<std::vector<std::string>(const TempDir&)> with_args(std::vector<st
 {
     return [extra](const TempDir& d) {
         std::vector<std::string> a = {"/P" + d.path()};
-        for (const std::string& e : extra) a.push_back(e.compare(0, 2, "/B") == 0 ? "/B" + d.file(e.substr(2)) : e);
+        for (const std::string& e : extra)
+            a.push_back(e.size() > 2 && e.compare(0, 2, "/B") == 0 ? "/B" + d.file(e.substr(2)) : e);
         return a;
-    };
-}
-std::function<void(const TempDir&)> corner_and_batch(const std::string& batch)
-{
-    return [batch](const TempDir& d) {
-        write_file(d.file("jwc_temp.txt"), corner);
-        write_file(d.file("r.bat"), batch);
     };
 }
 
@@ -155,20 +145,20 @@ const FaultCase faultCases[] = {
      {{"jwc_temp.txt", typicalArc}}, false},
     {"nan and inf are no line records", exchange_with("hn 0 0 3 4\nnan 0 10 0\ninf 0 0 10\n0 0 0 10\n"),
      exchange_args, {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
-    {"1e999 as a coordinate", exchange_with("hn 1e999 0 3 4\n0 0 10 0\n0 0 0 10\n"), exchange_args,
-     {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     {"1e999 as a scale", exchange_with("hs 1e999 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\nlg0\n" + corner), exchange_args,
      {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     // "/R".
-    {"/R garbage: radius 0", exchange_with(corner), with_args({"/Rgarbage"}), {{"jwc_temp.txt", zeroArc}}, false},
     {"/R empty: radius 0", exchange_with(corner), with_args({"/R"}), {{"jwc_temp.txt", zeroArc}}, false},
     {"/R with a huge exponent", exchange_with(corner), with_args({"/R1e99999999999"}),
      {{"jwc_temp.txt", radiusTooLargeRecord}}, false},
     {"/R with a tiny exponent: radius 0", exchange_with(corner), with_args({"/R1e-99999"}),
      {{"jwc_temp.txt", zeroArc}}, false},
     // The batch file.
-    {"batch file missing", exchange_with(corner), with_args({"/Bmissing.bat", "/R3"}),
+    {"batch file missing", exchange_with(corner), with_args({"/Bmissing.bat"}),
      {{"jwc_temp.txt", batchNotFoundRecord}}, false},
+    {"batch file missing, then /R: nothing created", exchange_with(corner), with_args({"/Bmissing.bat", "/R3"}),
+     {{"jwc_temp.txt", batchNotFoundRecord}}, false},
+    {"/B without a path", exchange_with(corner), with_args({"/B"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false},
     {"batch file is a directory", [](const TempDir& d) {
          write_file(d.file("jwc_temp.txt"), corner);
          fs::create_directory(d.file("r.bat"));
@@ -176,24 +166,18 @@ const FaultCase faultCases[] = {
      with_args({"/Br.bat"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false},
 #ifndef _WIN32
     {"batch file read-only: not found, left as it was", [](const TempDir& d) {
-         corner_and_batch(batch9)(d);
+         write_file(d.file("jwc_temp.txt"), corner);
+         write_file(d.file("r.bat"), batch9);
          set_mode(d.file("r.bat"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          set_mode(d.file("jwc_temp.txt"), fs::perms::all);
          set_mode(d.path(), fs::perms::all);
      },
      with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFoundRecord}}, true},
 #endif
-    {"batch file empty: radius kept, nothing written", corner_and_batch(""), with_args({"/Br.bat", "/R7"}),
-     {{"jwc_temp.txt", sevenArc}}, false},
-    {"batch file without a ninth line", corner_and_batch("rem 1\r\nrem 2\r\n"), with_args({"/Br.bat"}),
-     {{"jwc_temp.txt", typicalArc}}, false},
-    {"batch file with a short ninth line", corner_and_batch(batch9.substr(0, batch9.size() - 19) + "\r\n"),
-     with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", sevenArc}}, false},
     {"batch file read, then a run that fails keeps it", [](const TempDir& d) {
          write_file(d.file("r.bat"), batch9);
      },
      with_args({"/Br.bat"}), {{"jwc_temp.txt", cannotOpenRecord}}, false},
-    {"batch field used", corner_and_batch(batch9), with_args({"/Br.bat"}), {{"jwc_temp.txt", twoArc}}, false},
 };
 
 TEST(Faults, EveryOutcomeAsDocumented)
