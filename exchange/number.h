@@ -2,6 +2,13 @@
 // batch file's radius field and the "/R" option.
 #pragma once
 
+// The white space of the C locale: space, \t, \n, \v, \f and \r. The number
+// rule and the layer group's hexadecimal number skip it before reading.
+inline bool is_c_space(char c)
+{
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+}
+
 // Reads the number at the start of [begin, end): leading white space, an
 // optional sign, digits with an optional point, an optional exponent. The
 // same in every C locale; "inf", "nan" and hexadecimal are not numbers.
