@@ -233,11 +233,28 @@ void ExchangeLineSplitter::read_line(const char* begin, const char* end)
     }
 }
 
+// A token equal to the one before it has its value: the scales of a drawing
+// are mostly one and the same.
 void ExchangeLineSplitter::take_scales()
 {
     if (!scalesPending_) return;
     Tokens tokens(scales_.data(), scales_.data() + scales_.size());
-    for (double& scale : scaleTable) scale = tokens.number();
+    const char* lastB = nullptr;
+    const char* lastE = nullptr;
+    double last = 0.0;
+    for (double& scale : scaleTable) {
+        const char* b = nullptr;
+        const char* e = nullptr;
+        if (!tokens.next(b, e)) {
+            scale = 0.0;
+        } else if (e - b == lastE - lastB && std::memcmp(b, lastB, static_cast<std::size_t>(e - b)) == 0) {
+            scale = last;
+        } else {
+            scale = last = read_number(b, e);
+            lastB = b;
+            lastE = e;
+        }
+    }
     scalesPending_ = false;
 }
 
@@ -310,7 +327,11 @@ void read_exchange_text(const std::string& text)
 
 StatusCode read_exchange_file(const std::string& exchangeDir)
 {
-    return read_exchange_path(exchangeDir + exchangeFileName);
+    std::string path;
+    path.reserve(exchangeDir.size() + sizeof exchangeFileName);
+    path += exchangeDir;
+    path += exchangeFileName;
+    return read_exchange_path(path);
 }
 
 StatusCode read_exchange_path(const std::string& path)

@@ -162,12 +162,6 @@ double read_number(const char* begin, const char* end, const char** stop)
     return span.negative ? -value : value;
 }
 
-double read_number(const char* begin, const char* end)
-{
-    const char* stop = nullptr;
-    return read_number(begin, end, &stop);
-}
-
 // Only scans: a line record beyond the second needs no value. Plain digits,
 // the usual first token of a line record, are accepted at once.
 bool is_entire_number(const char* begin, const char* end)

@@ -16,6 +16,10 @@ inline bool is_c_space(char c)
 // character after the number. Beyond the range of double: +-inf or +-0.
 double read_number(const char* begin, const char* end, const char** stop);
 // The number at the start of [begin, end), 0 when there is none.
-double read_number(const char* begin, const char* end);
+inline double read_number(const char* begin, const char* end)
+{
+    const char* stop = nullptr;
+    return read_number(begin, end, &stop);
+}
 // True when [begin, end) holds a number and nothing after it.
 bool is_entire_number(const char* begin, const char* end);
