@@ -74,6 +74,14 @@ TEST_F(ExchangeReader, TolerancesTakeTheScalesInForceAtTheLayerGroupRecord)
     }
 }
 
+TEST_F(ExchangeReader, ScalesAreReadTokenByToken)
+{
+    // Repeated, changing and missing scales; the last token carries the line feed.
+    lines("hs 1 1 2 2 1 10 1.0 1.0 -3 -3 1e1 1e1 5 5 5\n");
+    const double expected[layerGroupCount] = {1, 1, 2, 2, 1, 10, 1, 1, -3, -3, 10, 10, 5, 5, 5, 0};
+    for (int g = 0; g < layerGroupCount; ++g) EXPECT_EQ(expected[g], scaleTable[g]) << "group " << g;
+}
+
 struct GroupCase {
     const char* record;
     int group;           // layerGroup afterwards (it starts at 3 here)
