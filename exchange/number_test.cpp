@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -64,12 +63,11 @@ TEST(Number, ReadsTheDecimalGrammar)
 }
 
 // Short numbers are converted from their digits, the others by from_chars:
-// both must give the correctly rounded value, which strtod in the C locale
-// gives too. Random numbers of up to 20 digits, with points and exponents
-// around the edges of the exact range (10^22, 2^53).
+// both must give from_chars' correctly rounded value (not every C runtime's
+// strtod rounds correctly). Random numbers of up to 20 digits, with points
+// and exponents around the edges of the exact range (10^22, 2^53).
 TEST(Number, SameValueAsTheStandardConversion)
 {
-    ASSERT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
     std::mt19937_64 random(15);
     for (int i = 0; i < 200000; ++i) {
         std::string text = random() % 3 == 0 ? "-" : "";
@@ -83,7 +81,8 @@ TEST(Number, SameValueAsTheStandardConversion)
         const char* end = text.data() + text.size();
         const char* stop = nullptr;
         const double v = read_number(text.data(), end, &stop);
-        const double expected = std::strtod(text.c_str(), nullptr);
+        double expected = 0.0;
+        std::from_chars(text.data(), end, expected);
         std::uint64_t a = 0;
         std::uint64_t b = 0;
         std::memcpy(&a, &v, sizeof a);
