@@ -128,10 +128,14 @@ TEST_F(ExchangeReader, ArcRecordsAndTheirAngles)
     EXPECT_EQ(90 / 180.0 * 3.1415927, arcTable[1].startAngle);
     EXPECT_EQ(3.1415927, arcTable[1].endAngle);
 
-    reset_elements();
-    lines("ci 10 20 5 \n");  // the line feed is a fourth token: both angles 0
-    EXPECT_EQ(0.0, arcTable[0].startAngle);
-    EXPECT_EQ(0.0, arcTable[0].endAngle);
+    // The line feed is a fourth token: both angles 0. With CR LF the line is
+    // handed on in place, the line feed moved back over the CR.
+    for (const char* record : {"ci 10 20 5 \n", "ci 10 20 5 \r\n"}) {
+        reset_elements();
+        lines(record);
+        EXPECT_EQ(0.0, arcTable[0].startAngle) << record;
+        EXPECT_EQ(0.0, arcTable[0].endAngle) << record;
+    }
     lines("ci 1 2 3 45");  // a fourth token without a fifth: end angle 0
     EXPECT_EQ(45 / 180.0 * 3.1415927, arcTable[1].startAngle);
     EXPECT_EQ(0.0, arcTable[1].endAngle);
