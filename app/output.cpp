@@ -2,10 +2,10 @@
 // line ends so that the file is the same on every platform.
 #include "app/output.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
+#include "app/e_format.h"
 #include "exchange/exchange_file.h"
 
 // Kept as byte escapes so that no source or compiler encoding can alter them.
@@ -28,18 +28,6 @@ const char* const statusMessages[] = {
 
 namespace {
 
-constexpr int eDigits = 6;  // the precision of "%e"
-
-// One "%e" field: std::to_chars gives at least two exponent digits on every
-// platform and ignores the locale, where some C runtimes' printf write three.
-void append_e(std::string& out, double value)
-{
-    char buf[32];
-    const std::to_chars_result r =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, eDigits);
-    out.append(buf, r.ptr);
-}
-
 // Text whose line feeds become CR LF.
 void append_text(std::string& out, const char* text)
 {
@@ -55,13 +43,17 @@ std::string format_arc_records(const FilletArc& arc)
 {
     // Centre, radius, start and end angle in degrees, then the constants 1 and 0.
     const double fields[] = {arc.cx, arc.cy, arc.r, arc.startAngle, arc.endAngle, 1.0, 0.0};
-    std::string out = "ci";
+    static const char lineEnds[] = "\r\nhr\r\n";  // the arc record's CR LF, then the closing record
+    char buf[sizeof "ci" + sizeof fields / sizeof fields[0] * (1 + eFieldSize) + sizeof lineEnds];
+    char* p = buf;
+    *p++ = 'c';
+    *p++ = 'i';
     for (double field : fields) {
-        out += ' ';
-        append_e(out, field);
+        *p++ = ' ';
+        p = format_e(p, field);
     }
-    append_text(out, "\nhr\n");
-    return out;
+    std::memcpy(p, lineEnds, sizeof lineEnds - 1);
+    return std::string(buf, p + sizeof lineEnds - 1);
 }
 
 std::string format_message_record(StatusCode status)

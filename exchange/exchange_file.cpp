@@ -6,6 +6,11 @@
 // recognised, and a line that ends in a space has the line feed as a last
 // token of its own. Carriage returns are never part of a line and a Ctrl-Z
 // ends the file. Lines of any length are read whole.
+//
+// Most lines of a large file are lines beyond the two stored, or records the
+// tool does not read: they are decided from their first token alone, found
+// in the bytes as they came, and only the lines that change something are
+// cleaned of carriage returns and read token by token.
 #include "exchange/exchange_file.h"
 
 #include <climits>
@@ -70,7 +75,7 @@ int hex_digit(char c)
 // like strtoul and is kept to its low 16 bits. False when no digit follows.
 bool read_layer_group(const char* p, const char* e, std::int16_t& out)
 {
-    while (p < e && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    while (p < e && is_c_space(*p)) ++p;
     bool negative = false;
     if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
     if (e - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex_digit(p[2]) >= 0) p += 2;
@@ -110,12 +115,6 @@ void store_line(Tokens& tokens, double x1)
     normalize_line(line);
 }
 
-// Degrees to radians with the stored pi, dividing first.
-double to_radians(double degrees)
-{
-    return degrees / storedHalfTurnDegrees * storedPi;
-}
-
 void store_arc(Tokens& tokens)
 {
     ArcRecord& arc = arcTable[arcCount];
@@ -149,9 +148,62 @@ std::size_t drop_carriage_returns(char* buf, std::size_t n)
     return static_cast<std::size_t>(out - buf);
 }
 
+// The first token of a raw line ends at a space, at a carriage return or at
+// the line feed.
+bool ends_token(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n';
+}
+
+char* find(char* from, const char* end, char c)
+{
+    return static_cast<char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+}
+
+// Decides a raw line, as it came, by its first token and returns its line
+// feed; `read` tells whether the line must be read whole. Line records beyond
+// the stored ones and "ci" records beyond them are counted here. [line, end)
+// ends with a line feed, so the scans of the first token need no bound.
+char* decide_line(char* line, const char* end, bool& read)
+{
+    read = false;
+    char* p = line;
+    while (*p == ' ') ++p;
+    const char* const b = p;
+    while (!ends_token(*p)) ++p;
+    if (*p == '\r' && p[1] != '\n') {
+        // A carriage return inside the leading spaces or the first token
+        // joins what stands on either side of it: only the cleaned line tells.
+        read = true;
+        return find(p, end, '\n');
+    }
+    const std::ptrdiff_t n = p - b;
+    if (n >= 2 && b[0] == 'l' && b[1] == 'g') {
+        read = true;
+        return find(p, end, '\n');
+    }
+    // A token that runs into the line end carries the line feed: it is
+    // neither a keyword nor a number.
+    if (*p == '\r') return p + 1;
+    if (*p == '\n') return p;
+
+    if (is_entire_number(b, p)) {
+        read = lineCount < storedElementCount;
+        if (!read) count(lineCount);
+    } else if (n == 2 && b[0] == 'c' && b[1] == 'i') {
+        read = arcCount < storedElementCount;
+        if (!read) count(arcCount);
+    } else {
+        read = n == 2 && b[0] == 'h' && (b[1] == 's' || b[1] == 'n');
+    }
+    return find(p, end, '\n');
+}
+
 }  // namespace
 
-void read_exchange_line(const char* begin, const char* end)
+// Applies one line of the file, carriage returns already dropped and its line
+// feed, if any, still at its end.
+void ExchangeLineSplitter::read_line(const char* begin, const char* end)
 {
     Tokens tokens(begin, end);
     const char* b = nullptr;
@@ -159,13 +211,17 @@ void read_exchange_line(const char* begin, const char* end)
     if (!tokens.next(b, e)) return;
 
     if (e - b >= 2 && b[0] == 'l' && b[1] == 'g') {
+        take_scales();
         apply_layer_group(b, e);
     } else if (is_entire_number(b, e)) {
         // Lines beyond the second are counted only, so their numbers are not read.
         if (lineCount < storedElementCount) store_line(tokens, read_number(b, e));
         count(lineCount);
     } else if (is_keyword(b, e, "hs")) {
-        for (double& scale : scaleTable) scale = tokens.number();
+        // Kept as text: only the record in force at the next "lg" record and
+        // the last one of the file are ever converted.
+        scales_.assign(e, end);
+        scalesPending_ = true;
     } else if (is_keyword(b, e, "hn")) {
         double v[hnNumbers];
         for (double& x : v) x = tokens.number();
@@ -177,9 +233,48 @@ void read_exchange_line(const char* begin, const char* end)
     }
 }
 
-// A line whose only CR stands right before its line feed, the common case,
-// is handed on in place with the line feed moved one byte back; any other CR
-// makes the line be copied without its CRs.
+// A token equal to the one before it has its value: the scales of a drawing
+// are mostly one and the same.
+void ExchangeLineSplitter::take_scales()
+{
+    if (!scalesPending_) return;
+    Tokens tokens(scales_.data(), scales_.data() + scales_.size());
+    const char* lastB = nullptr;
+    const char* lastE = nullptr;
+    double last = 0.0;
+    for (double& scale : scaleTable) {
+        const char* b = nullptr;
+        const char* e = nullptr;
+        if (!tokens.next(b, e)) {
+            scale = 0.0;
+        } else if (e - b == lastE - lastB && std::memcmp(b, lastB, static_cast<std::size_t>(e - b)) == 0) {
+            scale = last;
+        } else {
+            scale = last = read_number(b, e);
+            lastB = b;
+            lastE = e;
+        }
+    }
+    scalesPending_ = false;
+}
+
+// [begin, lineFeed] as it came. A line whose only CR stands right before its
+// line feed, the common case, is handed on in place with the line feed moved
+// one byte back; any other CR makes the line be copied without its CRs.
+void ExchangeLineSplitter::read_raw_line(char* begin, char* lineFeed)
+{
+    char* const end = lineFeed + 1;
+    char* cr = find(begin, end, '\r');
+    if (!cr) {
+        read_line(begin, end);
+    } else if (cr == lineFeed - 1) {
+        *cr = '\n';
+        read_line(begin, lineFeed);
+    } else {
+        read_line(begin, begin + drop_carriage_returns(begin, static_cast<std::size_t>(end - begin)));
+    }
+}
+
 bool ExchangeLineSplitter::feed(char* piece, std::size_t size)
 {
     if (ended_) return false;
@@ -189,37 +284,37 @@ bool ExchangeLineSplitter::feed(char* piece, std::size_t size)
     }
     char* p = piece;
     char* const end = piece + size;
-    const auto find = [end](char* from, char c) {
-        return static_cast<char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
-    };
-    char* cr = find(p, '\r');
-    while (char* nl = find(p, '\n')) {
-        if (!carry_.empty()) {
-            carry_.append(p, nl + 1);
-            carry_.resize(drop_carriage_returns(&carry_[0], carry_.size()));
-            read_exchange_line(carry_.data(), carry_.data() + carry_.size());
-            carry_.clear();
-        } else if (!cr || cr > nl) {
-            read_exchange_line(p, nl + 1);
-        } else if (cr == nl - 1) {
-            *cr = '\n';
-            read_exchange_line(p, nl);
-        } else {
-            const std::size_t n = drop_carriage_returns(p, static_cast<std::size_t>(nl + 1 - p));
-            read_exchange_line(p, p + n);
+    if (!carry_.empty()) {
+        char* lineFeed = find(p, end, '\n');
+        if (!lineFeed) {
+            carry_.append(p, end);
+            return !ended_;
         }
-        p = nl + 1;
-        if (cr && cr < p) cr = find(p, '\r');
+        carry_.append(p, lineFeed + 1);
+        carry_.resize(drop_carriage_returns(&carry_[0], carry_.size()));
+        read_line(carry_.data(), carry_.data() + carry_.size());
+        carry_.clear();
+        p = lineFeed + 1;
     }
-    carry_.append(p, end);
+    // Every line up to the piece's last line feed ends within the piece.
+    char* last = end;
+    while (last > p && last[-1] != '\n') --last;
+    while (p < last) {
+        bool read = false;
+        char* const lineFeed = decide_line(p, last, read);
+        if (read) read_raw_line(p, lineFeed);
+        p = lineFeed + 1;
+    }
+    carry_.append(last, end);
     return !ended_;
 }
 
 void ExchangeLineSplitter::finish()
 {
     carry_.resize(drop_carriage_returns(&carry_[0], carry_.size()));
-    if (!carry_.empty()) read_exchange_line(carry_.data(), carry_.data() + carry_.size());
+    if (!carry_.empty()) read_line(carry_.data(), carry_.data() + carry_.size());
     carry_.clear();
+    take_scales();
 }
 
 void read_exchange_text(const std::string& text)
@@ -232,15 +327,21 @@ void read_exchange_text(const std::string& text)
 
 StatusCode read_exchange_file(const std::string& exchangeDir)
 {
-    return read_exchange_path(exchangeDir + exchangeFileName);
+    std::string path;
+    path.reserve(exchangeDir.size() + sizeof exchangeFileName);
+    path += exchangeDir;
+    path += exchangeFileName;
+    return read_exchange_path(path);
 }
 
 StatusCode read_exchange_path(const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return CannotOpenExchangeFile;
+    // The pieces go straight into chunk: no second buffer inside the stream.
+    std::setvbuf(f, nullptr, _IONBF, 0);
 
-    static char chunk[chunkSize];
+    char chunk[chunkSize];
     ExchangeLineSplitter lines;
     std::size_t n = 0;
     do {

@@ -3,6 +3,7 @@
 // points.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "geom/status.h"
@@ -20,24 +21,28 @@ StatusCode read_exchange_path(const std::string& path);
 
 // Splits the exchange file's bytes, given in pieces of any size, into lines:
 // carriage returns dropped, a Ctrl-Z ending the file, a line that runs on
-// past the end of a piece carried into the next. Each line goes to
-// read_exchange_line.
+// past the end of a piece carried into the next. Each line is applied to the
+// tables, counts, scales and points of geom/elements.h as the file's order
+// requires; finish() completes them.
 class ExchangeLineSplitter {
 public:
     // Takes the next piece, which it may change in place. False once a
     // Ctrl-Z has ended the file: later pieces are ignored.
     bool feed(char* piece, std::size_t size);
-    // Hands on the last line when the file does not end with a line feed.
+    // Hands on the last line when the file does not end with a line feed,
+    // and stores the scales of the last "hs" record.
     void finish();
 
 private:
+    void read_raw_line(char* begin, char* lineFeed);
+    void read_line(const char* begin, const char* end);
+    void take_scales();
+
     std::string carry_;
+    std::string scales_;  // the numbers of an "hs" record not yet stored
+    bool scalesPending_ = false;
     bool ended_ = false;
 };
 
 // Reads text held in memory as the exchange file's bytes.
 void read_exchange_text(const std::string& text);
-
-// Applies one line of the file, carriage returns already dropped and its
-// line feed, if any, still at its end. Exposed for tests.
-void read_exchange_line(const char* begin, const char* end);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "geom/elements.h"
 #include "tests/tool_process.h"
@@ -16,6 +17,17 @@ protected:
     void SetUp() override { reset_elements(); }
 
     static void lines(const std::string& text) { read_exchange_text(text); }
+
+    // The bytes handed to the reader in pieces of the size given, as a file
+    // is read in blocks.
+    static void lines_in_pieces(const std::string& text, std::size_t piece)
+    {
+        std::vector<char> bytes(text.begin(), text.end());
+        ExchangeLineSplitter splitter;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            splitter.feed(bytes.data() + at, std::min(piece, bytes.size() - at));
+        splitter.finish();
+    }
 };
 
 const char allScales100[] = "hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100\n";
@@ -42,6 +54,31 @@ TEST_F(ExchangeReader, TolerancesFollowTheLayerGroupRecord)
         EXPECT_DOUBLE_EQ(c.coord, coordTolerance);
         EXPECT_DOUBLE_EQ(c.fine, fineTolerance);
     }
+}
+
+TEST_F(ExchangeReader, TolerancesTakeTheScalesInForceAtTheLayerGroupRecord)
+{
+    // Of several "hs" records, the one before "lg" sets the tolerances and
+    // the last one stays in scaleTable; read whole and byte by byte.
+    const std::string text = "hs 3 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nhs 2 1 1 1 1 1 1 1 1 1 1 1 1 1 1 4\r\nlg0\r\n"
+                             "hs 7 1 1 1 1 1 1 1 1 1 1 1 1 1 1 8\r\n0 0 1 1\r\n";
+    for (std::size_t piece : {text.size(), std::size_t{1}}) {
+        SCOPED_TRACE(piece);
+        reset_elements();
+        lines_in_pieces(text, piece);
+        EXPECT_DOUBLE_EQ(2 * 0.0009, coordTolerance);
+        EXPECT_DOUBLE_EQ(2 * 1e-6, fineTolerance);
+        EXPECT_EQ(7.0, scaleTable[0]);
+        EXPECT_EQ(8.0, scaleTable[15]);
+    }
+}
+
+TEST_F(ExchangeReader, ScalesAreReadTokenByToken)
+{
+    // Repeated, changing and missing scales; the last token carries the line feed.
+    lines("hs 1 1 2 2 1 10 1.0 1.0 -3 -3 1e1 1e1 5 5 5\n");
+    const double expected[layerGroupCount] = {1, 1, 2, 2, 1, 10, 1, 1, -3, -3, 10, 10, 5, 5, 5, 0};
+    for (int g = 0; g < layerGroupCount; ++g) EXPECT_EQ(expected[g], scaleTable[g]) << "group " << g;
 }
 
 struct GroupCase {
@@ -92,10 +129,14 @@ TEST_F(ExchangeReader, ArcRecordsAndTheirAngles)
     EXPECT_EQ(1.57079635, arcTable[1].startAngle);  // half the stored pi, to the last bit
     EXPECT_EQ(3.1415927, arcTable[1].endAngle);
 
-    reset_elements();
-    lines("ci 10 20 5 \n");  // the line feed is a fourth token: both angles 0
-    EXPECT_EQ(0.0, arcTable[0].startAngle);
-    EXPECT_EQ(0.0, arcTable[0].endAngle);
+    // The line feed is a fourth token: both angles 0. With CR LF the line is
+    // handed on in place, the line feed moved back over the CR.
+    for (const char* record : {"ci 10 20 5 \n", "ci 10 20 5 \r\n"}) {
+        reset_elements();
+        lines(record);
+        EXPECT_EQ(0.0, arcTable[0].startAngle) << record;
+        EXPECT_EQ(0.0, arcTable[0].endAngle) << record;
+    }
     lines("ci 1 2 3 45");  // a fourth token without a fifth: end angle 0
     EXPECT_EQ(0.785398175, arcTable[1].startAngle);
     EXPECT_EQ(0.0, arcTable[1].endAngle);
@@ -196,6 +237,57 @@ TEST_F(ExchangeReader, ElementsBeyondTwoAreCountedOnly)
     EXPECT_EQ(1.0, lineTable[1].x2);
     // The first line was normalised with the fineTolerance in force before "lg".
     EXPECT_NE(0.0, lineTable[0].ny);
+}
+
+struct BeyondCase {
+    const char* text;  // after two lines and two arcs, which are stored
+    int lines, arcs;   // lineCount and arcCount afterwards
+    int group;         // layerGroup afterwards
+};
+const BeyondCase beyondCases[] = {
+    {"1 2 3 4\r\n", 3, 2, 0},
+    {"  -1.5e2 2 3 4\r\n", 3, 2, 0},
+    {"ci 1 1 1\r\n", 2, 3, 0},
+    {"1\r2 3\r4\r\n", 3, 2, 0},     // a CR inside the first token is dropped: "12"
+    {" \r 1 2\r\n", 3, 2, 0},        // and inside the leading spaces
+    {"c\ri 1 1 1\r\n", 2, 3, 0},     // "ci" once the CR is gone
+    {"l\rg5\r\n", 2, 2, 5},          // "lg5"
+    {"lg7\r\n", 2, 2, 7},
+    {"1.5 2\r5 3.25 4\r\n", 3, 2, 0},  // a CR after the first token changes nothing here
+    {"5\r\n", 2, 2, 0},              // one number and the line feed: no line record
+    {"ci\r\n", 2, 2, 0},             // a keyword alone carries the line feed
+    {"1x 2 3 4\r\n", 2, 2, 0},
+    {"ci1 1 1\r\n", 2, 2, 0},
+    {"\r\n", 2, 2, 0},
+    {"   \r\n", 2, 2, 0},
+    {"\r", 2, 2, 0},
+    {"1 2 3 4", 3, 2, 0},              // the last line, without its line feed
+};
+
+// Lines beyond the stored ones are decided by their first token; each row
+// in one piece and byte by byte, with CR LF and with LF line ends.
+TEST_F(ExchangeReader, LinesBeyondTheStoredAreCountedByTheirFirstToken)
+{
+    const std::string stored = "0 0 1 0\r\n0 0 0 1\r\nci 0 0 1\r\nci 5 5 1\r\n";
+    for (const BeyondCase& c : beyondCases) {
+        for (bool crlf : {true, false}) {
+            std::string text = stored + c.text + "\r\n" + c.text;
+            if (!crlf) {
+                for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+            }
+            for (std::size_t piece : {text.size(), std::size_t{1}}) {
+                SCOPED_TRACE(testing::Message() << '"' << c.text << "\" crlf " << crlf << " piece " << piece);
+                reset_elements();
+                lines_in_pieces(text, piece);
+                // Twice the row: the counts rise twice over the stored two.
+                EXPECT_EQ(2 + 2 * (c.lines - 2), lineCount);
+                EXPECT_EQ(2 + 2 * (c.arcs - 2), arcCount);
+                EXPECT_EQ(c.group, layerGroup);
+                EXPECT_EQ(1.0, lineTable[1].y2);
+                EXPECT_EQ(5.0, arcTable[1].cx);
+            }
+        }
+    }
 }
 
 class ExchangeFile : public ExchangeReader {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -57,6 +60,36 @@ TEST(Number, ReadsTheDecimalGrammar)
     }
     const char* minusZero = "-0";
     EXPECT_TRUE(std::signbit(read_number(minusZero, minusZero + 2)));
+}
+
+// Short numbers are converted from their digits, the others by from_chars:
+// both must give from_chars' correctly rounded value (not every C runtime's
+// strtod rounds correctly). Random numbers of up to 20 digits, with points
+// and exponents around the edges of the exact range (10^22, 2^53).
+TEST(Number, SameValueAsTheStandardConversion)
+{
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random() % 3 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 20);
+        const int point = static_cast<int>(random() % (digits + 2));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+        const char* end = text.data() + text.size();
+        const char* stop = nullptr;
+        const double v = read_number(text.data(), end, &stop);
+        double expected = 0.0;
+        std::from_chars(text.data(), end, expected);
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, &v, sizeof a);
+        std::memcpy(&b, &expected, sizeof b);
+        ASSERT_EQ(b, a) << text;
+        ASSERT_EQ(end, stop) << text;
+    }
 }
 
 TEST(Number, EntireNumberUsesTheWholeToken)

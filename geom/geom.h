@@ -33,6 +33,13 @@ constexpr double storedTwoPiWrap = 6.2831853;     // added to negative direction
 constexpr double storedFullCircleEnd = 6.2831854; // end angle of an arc read without angles
 constexpr double storedQuarterTurn = 1.5707963;   // turns a direction into its left normal
 
+// Degrees to radians with the stored pi, dividing first: the angles of the
+// "ci" records read, and of the result arc when it is drawn again.
+inline double to_radians(double degrees)
+{
+    return degrees / storedHalfTurnDegrees * storedPi;
+}
+
 // Base values of the tolerances; the reader multiplies them by the scale of
 // the current layer group.
 constexpr double baseCoordTolerance = 0.0009;

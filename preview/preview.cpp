@@ -101,11 +101,6 @@ std::string arc_path(double cx, double cy, double r, double a0, double a1)
            " 1 " + num(e.x) + " " + num(e.y);
 }
 
-double to_radians(double degrees)
-{
-    return degrees / storedHalfTurnDegrees * storedPi;  // back as the tool converted them
-}
-
 class Svg {
 public:
     explicit Svg(const View& v) : view_(v) {}
