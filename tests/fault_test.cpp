@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "tests/expected_records.h"
 #include "tests/tool_process.h"
 
@@ -30,14 +34,26 @@ const std::string sevenArc =
 const std::string twoArc =
     "ci 2.500000e+00 2.500000e+00 2.500000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
 
-// Every file below the directory, with its bytes; directories as "<dir>".
+// Every file below the directory, with its bytes; directories, links, FIFOs
+// and other special files by their kind (a FIFO or a device is never read).
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::string& root)
 {
     Snapshot files;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const std::string name = fs::relative(e.path(), root).generic_string();
-        files[name] = e.is_directory() ? "<dir>" : read_file(e.path().string());
+        const fs::file_status status = e.symlink_status();
+        if (fs::is_symlink(status)) {
+            files[name] = "<link to " + fs::read_symlink(e.path()).generic_string() + ">";
+        } else if (fs::is_directory(status)) {
+            files[name] = "<dir>";
+        } else if (fs::is_fifo(status)) {
+            files[name] = "<fifo>";
+        } else if (!fs::is_regular_file(status)) {
+            files[name] = "<special>";
+        } else {
+            files[name] = read_file(e.path().string());
+        }
     }
     return files;
 }
@@ -53,6 +69,8 @@ struct FaultCase {
     std::function<std::vector<std::string>(const TempDir&)> args;
     Snapshot changes;                                     // names whose bytes change; "" to vanish
     bool unprivileged;                                    // runs as a user, not root
+    long long fileSizeLimit = -1;                         // the run's file-size limit (POSIX); -1 for none
+    bool guarded = false;                                 // killed and failed after 10 s (a FIFO or device)
 };
 
 std::vector<std::string> exchange_args(const TempDir& d)
@@ -78,6 +96,13 @@ std::function<void(const TempDir&)> corner_and_batch(const std::string& batch)
         write_file(d.file("r.bat"), batch);
     };
 }
+
+#ifndef _WIN32
+void make_fifo(const std::string& path)
+{
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0666)) << path;
+}
+#endif
 
 std::string many_records(int n)
 {
@@ -127,6 +152,50 @@ const FaultCase faultCases[] = {
                                 fs::perms::others_exec);
      },
      exchange_args, {}, true},
+    // Only a regular file is read or written: a FIFO or a device in its place
+    // is neither waited for nor read without end, and stays what it was.
+    {"a FIFO as the exchange file: left alone, nothing waited for",
+     [](const TempDir& d) { make_fifo(d.file("jwc_temp.txt")); }, exchange_args, {}, false, -1, true},
+    {"the exchange file a link to /dev/zero: not read, left alone",
+     [](const TempDir& d) { fs::create_symlink("/dev/zero", d.file("jwc_temp.txt")); }, exchange_args, {}, false,
+     -1, true},
+    {"a FIFO as the batch file: not found, the FIFO left alone",
+     [](const TempDir& d) {
+         write_file(d.file("jwc_temp.txt"), corner);
+         make_fifo(d.file("r.bat"));
+     },
+     with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false, -1, true},
+    {"/dev/zero as the batch file: not found, not read", exchange_with(corner),
+     [](const TempDir& d) { return std::vector<std::string>{"/P" + d.path(), "/B/dev/zero"}; },
+     {{"jwc_temp.txt", batchNotFoundRecord}}, false, -1, true},
+    // The exchange file through a link: its target is replaced, the link kept.
+    {"the exchange file a link into another directory: the target replaced, the link kept",
+     [](const TempDir& d) {
+         fs::create_directory(d.file("real"));
+         write_file(d.file("real/jwc_temp.txt"), corner);
+         fs::create_symlink("real/jwc_temp.txt", d.file("jwc_temp.txt"));
+     },
+     exchange_args, {{"real/jwc_temp.txt", cornerArc}}, false},
+    // A file-size limit fails the write and does not end the run; the
+    // exchange file keeps the host's bytes rather than a cut record.
+    {"a file-size limit below the outcome: left as it was", exchange_with(corner), exchange_args, {}, false, 50},
+    {"a file-size limit of 0: left as it was", exchange_with(corner), exchange_args, {}, false, 0},
+    {"a file-size limit of 0, file missing: nothing created", [](const TempDir&) {}, exchange_args, {}, false, 0},
+    {"directory not writable, a file-size limit below the outcome: emptied in place, never cut",
+     [](const TempDir& d) {
+         write_file(d.file("jwc_temp.txt"), corner);
+         set_mode(d.file("jwc_temp.txt"), fs::perms::all);
+         set_mode(d.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+     },
+     exchange_args, {{"jwc_temp.txt", ""}}, true, 50},
+    // The batch field lies past the limit, the message record within it.
+    {"a file-size limit before the batch field: not found, the batch file as it was", corner_and_batch(batch9),
+     with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false, 60},
+#else
+    {"NUL as the batch file: a device, not found", exchange_with(corner),
+     [](const TempDir& d) { return std::vector<std::string>{"/P" + d.path(), "/BNUL"}; },
+     {{"jwc_temp.txt", batchNotFoundRecord}}, false, -1, true},
 #endif
     // The exchange file's bytes.
     {"NUL bytes are ordinary characters", exchange_with(std::string("\0\0\n", 3) + "hn 0 0 3 4\n0 0 10 0\n0 0 0 10\n"),
@@ -195,10 +264,15 @@ TEST(Faults, EveryOutcomeAsDocumented)
         c.setup(dir);
         Snapshot expected = snapshot(dir.path());
         for (const auto& change : c.changes) expected[change.first] = change.second;
-        const ToolResult r = run_tool(c.args(dir), dir.path(), c.unprivileged);
+        RunOptions options;
+        options.unprivileged = c.unprivileged;
+        options.fileSizeLimit = c.fileSizeLimit;
+        options.guarded = c.guarded;
+        const ToolResult r = run_tool_with(c.args(dir), dir.path(), options);
+        EXPECT_EQ("", r.guard) << "the run was killed";
         set_mode(dir.path(), fs::perms::all);  // lets the snapshot read what the case locked
         for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-            if (!e.is_directory()) set_mode(e.path().string(), fs::perms::all);
+            if (fs::is_regular_file(e.symlink_status())) set_mode(e.path().string(), fs::perms::all);
         EXPECT_EQ(0, r.exitStatus);
         EXPECT_EQ("", r.output);
         const Snapshot after = snapshot(dir.path());
