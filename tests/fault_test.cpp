@@ -4,14 +4,21 @@
 // outcome names.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "tests/expected_records.h"
@@ -287,3 +294,173 @@ TEST(Faults, EveryOutcomeAsDocumented)
 }
 
 }  // namespace
+
+namespace {
+
+// The tool's new files start with this; one left by a killed run is allowed.
+constexpr char tempPrefix[] = "fillet";
+
+// The outcomes a run may leave in place of the host's bytes.
+bool is_whole_outcome(const std::string& bytes)
+{
+    for (const std::string* s : {&cornerArc, &cannotOpenRecord, &notAtIntersectionRecord, &batchNotFoundRecord})
+        if (bytes == *s) return true;
+    return false;
+}
+
+}  // namespace
+
+#ifndef _WIN32
+
+// The run is killed (by strace, at the entry of one system call) at each of
+// its opens, writes, closes and renames in turn. Each time the exchange file
+// holds the host's bytes or one whole outcome, never an empty or cut file,
+// and at most one file of the tool's own is left beside it.
+TEST(Faults, KilledAtEveryOpenWriteCloseAndRename)
+{
+    const std::string traced = "openat,open,creat,write,close,rename,renameat,renameat2";
+    struct KillCase {
+        const char* what;
+        const char* exchange;  // nullptr: no exchange file
+        std::string outcome;
+    };
+    const KillCase cases[] = {
+        {"the arc over the host's file", corner.c_str(), cornerArc},
+        {"the message where no file was", nullptr, cannotOpenRecord},
+    };
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto setup = [&c](const TempDir& d) {
+            if (c.exchange) write_file(d.file("jwc_temp.txt"), c.exchange);
+        };
+        // A traced run counts the calls of each kind.
+        std::map<std::string, int> calls;
+        {
+            TempDir dir;
+            setup(dir);
+            const std::string log = dir.file("strace.log");
+            RunOptions options;
+            options.wrapper = {"strace", "-qq", "-o", log, "-e", "trace=" + traced, "--"};
+            const ToolResult r = run_tool_with({"/P" + dir.path()}, dir.path(), options);
+            ASSERT_EQ(0, r.exitStatus) << "strace could not run the tool: " << r.output;
+            std::istringstream lines(read_file(log));
+            for (std::string line; std::getline(lines, line);) {
+                const std::size_t paren = line.find('(');
+                if (paren != std::string::npos && line.compare(0, 3, "---") != 0) ++calls[line.substr(0, paren)];
+            }
+            ASSERT_EQ(c.outcome, read_file(dir.file("jwc_temp.txt")));
+        }
+        ASSERT_GT(calls["write"], 0);
+        for (const auto& call : calls) {
+            for (int when = 1; when <= call.second; ++when) {
+                SCOPED_TRACE(call.first + " number " + std::to_string(when));
+                TempDir dir;
+                setup(dir);
+                RunOptions options;
+                options.wrapper = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call.first,
+                                   "-e", "inject=" + call.first + ":signal=KILL:when=" + std::to_string(when), "--"};
+                const ToolResult r = run_tool_with({"/P" + dir.path()}, dir.path(), options);
+                EXPECT_NE(0, r.exitStatus) << "not killed";
+                int leftovers = 0;
+                for (const auto& e : fs::directory_iterator(dir.path())) {
+                    const std::string name = e.path().filename().string();
+                    if (name == "jwc_temp.txt") continue;
+                    EXPECT_EQ(0u, name.find(tempPrefix)) << name << " left";
+                    ++leftovers;
+                }
+                EXPECT_LE(leftovers, 1);
+                if (c.exchange) {
+                    const std::string after = read_file(dir.file("jwc_temp.txt"));
+                    EXPECT_TRUE(after == c.exchange || after == c.outcome) << "holds " << testing::PrintToString(after);
+                } else if (file_exists(dir.file("jwc_temp.txt"))) {
+                    EXPECT_EQ(c.outcome, read_file(dir.file("jwc_temp.txt")));
+                }
+            }
+        }
+    }
+}
+
+// A file system without a free block: the new file cannot be written, so
+// the exchange file stays as the host left it, and none is made where none
+// was. Needs the right to mount a small tmpfs; skipped where it is refused.
+TEST(Faults, FullFileSystem)
+{
+    TempDir dir;
+    const std::string mountPoint = dir.file("full");
+    fs::create_directory(mountPoint);
+    if (mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (" << std::strerror(errno) << ")";
+    struct Unmount {
+        const std::string& path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{mountPoint};
+    const std::string exchangeDir = mountPoint + "/";
+
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "exchange file present" : "exchange file missing");
+        for (const auto& e : fs::directory_iterator(mountPoint)) fs::remove(e.path());
+        if (present) write_file(exchangeDir + "jwc_temp.txt", corner);
+        // Filled to the last byte, as when other programs take the space.
+        const int fd = open((exchangeDir + "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        while (write(fd, "x", 1) > 0) {
+        }
+        close(fd);
+        const Snapshot before = snapshot(mountPoint);
+
+        const ToolResult r = run_tool({"/P" + exchangeDir}, dir.path());
+        EXPECT_EQ(0, r.exitStatus);
+        EXPECT_EQ("", r.output);
+        const Snapshot after = snapshot(mountPoint);
+        EXPECT_EQ(before.size(), after.size()) << "a file was made or removed";
+        for (const auto& file : before) {
+            const auto found = after.find(file.first);
+            ASSERT_NE(after.end(), found) << file.first << " is gone";
+            EXPECT_TRUE(file.second == found->second) << file.first << " changed";
+        }
+        for (const auto& file : after)
+            EXPECT_TRUE(before.count(file.first)) << file.first << " made: " << testing::PrintToString(file.second);
+    }
+}
+
+#endif
+
+// Two runs at once on one directory, one constructing the arc and one
+// reporting a missing batch file: the exchange file ends holding one whole
+// outcome (the last to finish wins) and no new file is left. Natively every
+// pair must hold; on Windows a file held open refuses the replacement for a
+// moment, so there the figures are reported only.
+TEST(Faults, ConcurrentRunsEachLeaveOneWholeOutcome)
+{
+    constexpr int pairs = 200;
+    int cut = 0;
+    int leftovers = 0;
+    std::map<std::string, int> outcomes;
+    for (int i = 0; i < pairs; ++i) {
+        TempDir dir;
+        write_file(dir.file("jwc_temp.txt"), corner);
+        StartedTool arc = start_tool({"/P" + dir.path()}, dir.path());
+        StartedTool message = start_tool({"/P" + dir.path(), "/B" + dir.file("missing.bat")}, dir.path());
+        EXPECT_EQ(0, wait_tool(arc).exitStatus);
+        EXPECT_EQ(0, wait_tool(message).exitStatus);
+        const std::string after = read_file(dir.file("jwc_temp.txt"));
+        if (is_whole_outcome(after)) {
+            ++outcomes[after.substr(0, 6)];
+        } else {
+            ++cut;
+            if (cut == 1) std::cout << "a cut outcome: " << testing::PrintToString(after) << "\n";
+        }
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename() != "jwc_temp.txt") ++leftovers;
+    }
+    std::cout << pairs << " pairs: " << cut << " cut or mixed, " << leftovers << " files left;";
+    for (const auto& o : outcomes) std::cout << " " << o.second << " x " << testing::PrintToString(o.first);
+    std::cout << "\n";
+#ifndef _WIN32
+    EXPECT_EQ(0, cut);
+    EXPECT_EQ(0, leftovers);
+#endif
+}
