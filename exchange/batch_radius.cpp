@@ -82,9 +82,8 @@ StatusCode write_batch_radius(const std::string& batchPath, const std::string& v
     const NinthLine line = find_ninth_line(f);
     // Writing into a shorter line would overwrite its line end or the next line.
     bool written = true;
-    if (line.exists && line.length >= fieldOffset + fieldWritten &&
-        std::fseek(f, line.start + static_cast<long>(fieldOffset), SEEK_SET) == 0)
-        written = std::fwrite(field.data(), 1, field.size(), f) == field.size() && std::fflush(f) == 0;
+    if (line.exists && line.length >= fieldOffset + fieldWritten)
+        written = write_at(f, line.start + static_cast<long>(fieldOffset), field);
     // A field that could not be written (a full disk, a file-size limit) is
     // reported as the file that cannot be written.
     if (std::fclose(f) != 0 || !written) return BatchFileNotFound;

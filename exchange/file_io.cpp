@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -308,6 +309,10 @@ bool replace_file(const std::string& path, const std::string& bytes)
     const int old = open_existing_for_writing(target);
     const bool exists = old >= 0;
     if (!exists && errno != ENOENT) return false;
+    if (exists && !is_regular(old)) {
+        close_fd(old);
+        return false;
+    }
 
     int fd = -1;
     std::string temp;
@@ -318,16 +323,8 @@ bool replace_file(const std::string& path, const std::string& bytes)
     }
     const int createError = errno;
     if (exists) {
-        const bool regular = is_regular(old);
-        if (regular && fd >= 0) copy_owner_and_mode(old, fd);
+        if (fd >= 0) copy_owner_and_mode(old, fd);
         close_fd(old);
-        if (!regular) {
-            if (fd >= 0) {
-                close_fd(fd);
-                remove_file(temp);
-            }
-            return false;
-        }
     }
     if (fd < 0) {
         // A directory that refuses new files while the file is writable.
@@ -346,6 +343,20 @@ bool replace_file(const std::string& path, const std::string& bytes)
     // protects another user's file.
     remove_file(temp);
     return rewrite_in_place(target, bytes);
+}
+
+bool write_at(std::FILE* f, long offset, const std::string& bytes)
+{
+#ifndef _WIN32
+    // The limit would stop the write part way and leave the bytes half old,
+    // half new: refused whole instead.
+    rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        (offset < 0 || static_cast<rlim_t>(offset) + bytes.size() > limit.rlim_cur))
+        return false;
+#endif
+    return std::fseek(f, offset, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+           std::fflush(f) == 0;
 }
 
 void ignore_file_size_signal()

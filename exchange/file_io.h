@@ -22,6 +22,10 @@ std::FILE* open_regular_file(const std::string& path, const char* mode);
 // never cut. A missing file is created. True when path holds bytes.
 bool replace_file(const std::string& path, const std::string& bytes);
 
+// Writes bytes over the file's bytes at offset and flushes them: true when
+// all are written. A write that the file-size limit would cut is not begun.
+bool write_at(std::FILE* f, long offset, const std::string& bytes);
+
 // Makes a write past the file-size limit fail like any other write instead
 // of ending the process (SIGXFSZ on POSIX; nothing to do on Windows).
 void ignore_file_size_signal();

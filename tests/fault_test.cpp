@@ -199,6 +199,8 @@ const FaultCase faultCases[] = {
     // The batch field lies past the limit, the message record within it.
     {"a file-size limit before the batch field: not found, the batch file as it was", corner_and_batch(batch9),
      with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false, 60},
+    {"a file-size limit inside the batch field: not found, the field not cut", corner_and_batch(batch9),
+     with_args({"/Br.bat", "/R12.3456"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false, 76},
 #else
     {"NUL as the batch file: a device, not found", exchange_with(corner),
      [](const TempDir& d) { return std::vector<std::string>{"/P" + d.path(), "/BNUL"}; },
