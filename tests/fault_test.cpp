@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -425,6 +427,47 @@ TEST(Faults, FullFileSystem)
         }
         for (const auto& file : after)
             EXPECT_TRUE(before.count(file.first)) << file.first << " made: " << testing::PrintToString(file.second);
+    }
+}
+
+#endif
+
+#ifdef _WIN32
+
+// A named pipe as the exchange file (the "/P" directory the pipe namespace)
+// and as the batch file: refused as no disk file, never read, nothing waited
+// for. The pipe's server writes nothing, so a read would wait for ever.
+TEST(Faults, PipeIsNeitherReadNorWritten)
+{
+    const auto make_pipe = [](const std::string& name) {
+        return CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
+                                4096, 4096, 0, nullptr);
+    };
+    RunOptions guarded;
+    guarded.guarded = true;
+    {
+        SCOPED_TRACE("the exchange file");
+        TempDir dir;
+        const HANDLE pipe = make_pipe("\\\\.\\pipe\\jwc_temp.txt");
+        ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
+        const ToolResult r = run_tool_with({"/P\\\\.\\pipe\\"}, dir.path(), guarded);
+        CloseHandle(pipe);
+        EXPECT_EQ("", r.guard);
+        EXPECT_EQ(0, r.exitStatus);
+        EXPECT_TRUE(fs::is_empty(dir.path())) << "a file was made in the working directory";
+    }
+    {
+        SCOPED_TRACE("the batch file");
+        TempDir dir;
+        write_file(dir.file("jwc_temp.txt"), corner);
+        const std::string name = "\\\\.\\pipe\\fillet-batch-" + std::to_string(GetCurrentProcessId());
+        const HANDLE pipe = make_pipe(name);
+        ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
+        const ToolResult r = run_tool_with({"/P" + dir.path(), "/B" + name, "/R7"}, dir.path(), guarded);
+        CloseHandle(pipe);
+        EXPECT_EQ("", r.guard);
+        EXPECT_EQ(0, r.exitStatus);
+        EXPECT_EQ(batchNotFoundRecord, read_file(dir.file("jwc_temp.txt")));
     }
 }
 
