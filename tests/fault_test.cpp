@@ -323,6 +323,8 @@ bool is_whole_outcome(const std::string& bytes)
 TEST(Faults, KilledAtEveryOpenWriteCloseAndRename)
 {
     const std::string traced = "openat,open,creat,write,close,rename,renameat,renameat2";
+    // LeakSanitizer cannot run under ptrace: off for a sanitizer build's tool.
+    const std::vector<std::string> strace = {"strace", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
     struct KillCase {
         const char* what;
         const char* exchange;  // nullptr: no exchange file
@@ -344,7 +346,8 @@ TEST(Faults, KilledAtEveryOpenWriteCloseAndRename)
             setup(dir);
             const std::string log = dir.file("strace.log");
             RunOptions options;
-            options.wrapper = {"strace", "-qq", "-o", log, "-e", "trace=" + traced, "--"};
+            options.wrapper = strace;
+            options.wrapper.insert(options.wrapper.end(), {"-o", log, "-e", "trace=" + traced, "--"});
             const ToolResult r = run_tool_with({"/P" + dir.path()}, dir.path(), options);
             ASSERT_EQ(0, r.exitStatus) << "strace could not run the tool: " << r.output;
             std::istringstream lines(read_file(log));
@@ -361,8 +364,10 @@ TEST(Faults, KilledAtEveryOpenWriteCloseAndRename)
                 TempDir dir;
                 setup(dir);
                 RunOptions options;
-                options.wrapper = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call.first,
-                                   "-e", "inject=" + call.first + ":signal=KILL:when=" + std::to_string(when), "--"};
+                options.wrapper = strace;
+                options.wrapper.insert(options.wrapper.end(),
+                                       {"-o", "/dev/null", "-e", "trace=" + call.first, "-e",
+                                        "inject=" + call.first + ":signal=KILL:when=" + std::to_string(when), "--"});
                 const ToolResult r = run_tool_with({"/P" + dir.path()}, dir.path(), options);
                 EXPECT_NE(0, r.exitStatus) << "not killed";
                 int leftovers = 0;
