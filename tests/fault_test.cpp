@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
-#include <sstream>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,7 +79,7 @@ struct FaultCase {
     Snapshot changes;                                     // names whose bytes change; "" to vanish
     bool unprivileged;                                    // runs as a user, not root
     long long fileSizeLimit = -1;                         // the run's file-size limit (POSIX); -1 for none
-    bool guarded = false;                                 // killed and failed after 10 s (a FIFO or device)
+    bool guarded = false;                                 // the hang guard on (a FIFO or a device)
 };
 
 std::vector<std::string> exchange_args(const TempDir& d)
