@@ -307,7 +307,8 @@ constexpr char tempPrefix[] = "fillet";
 // The outcomes a run may leave in place of the host's bytes.
 bool is_whole_outcome(const std::string& bytes)
 {
-    for (const std::string* s : {&cornerArc, &cannotOpenRecord, &notAtIntersectionRecord, &batchNotFoundRecord})
+    for (const std::string* s : {&cornerArc, &radiusTooLargeRecord, &cannotOpenRecord, &notAtIntersectionRecord,
+                                 &batchNotFoundRecord})
         if (bytes == *s) return true;
     return false;
 }
@@ -493,7 +494,7 @@ TEST(Faults, ConcurrentRunsEachLeaveOneWholeOutcome)
         TempDir dir;
         write_file(dir.file("jwc_temp.txt"), corner);
         StartedTool arc = start_tool({"/P" + dir.path()}, dir.path());
-        StartedTool message = start_tool({"/P" + dir.path(), "/B" + dir.file("missing.bat")}, dir.path());
+        StartedTool message = start_tool({"/P" + dir.path(), "/R1e99999999999"}, dir.path());
         EXPECT_EQ(0, wait_tool(arc).exitStatus);
         EXPECT_EQ(0, wait_tool(message).exitStatus);
         const std::string after = read_file(dir.file("jwc_temp.txt"));
