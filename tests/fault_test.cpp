@@ -479,9 +479,11 @@ TEST(Faults, PipeIsNeitherReadNorWritten)
 
 #endif
 
-// Two runs at once on one directory, one constructing the arc and one
-// reporting a missing batch file: the exchange file ends holding one whole
-// outcome (the last to finish wins) and no new file is left. Natively every
+// Two runs at once on one directory, one constructing the arc and one with
+// a radius too large, whose records differ in length: the exchange file ends
+// holding one whole outcome (the last to finish wins; a run that read the
+// other's outcome reports it as too few elements) and no new file is left.
+// Natively every
 // pair must hold; on Windows a file held open refuses the replacement for a
 // moment, so there the figures are reported only.
 TEST(Faults, ConcurrentRunsEachLeaveOneWholeOutcome)
