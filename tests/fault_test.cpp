@@ -304,11 +304,12 @@ namespace {
 // The tool's new files start with this; one left by a killed run is allowed.
 constexpr char tempPrefix[] = "fillet";
 
-// The outcomes a run may leave in place of the host's bytes.
+// The outcomes of the runs on corner below: the arc, the radius too large,
+// the other run's outcome read as too few elements, or (a file being
+// replaced at that moment on Windows) the file not opened.
 bool is_whole_outcome(const std::string& bytes)
 {
-    for (const std::string* s : {&cornerArc, &radiusTooLargeRecord, &cannotOpenRecord, &notAtIntersectionRecord,
-                                 &batchNotFoundRecord})
+    for (const std::string* s : {&cornerArc, &radiusTooLargeRecord, &notAtIntersectionRecord, &cannotOpenRecord})
         if (bytes == *s) return true;
     return false;
 }
