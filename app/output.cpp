@@ -7,6 +7,7 @@
 
 #include "app/e_format.h"
 #include "exchange/exchange_file.h"
+#include "exchange/file_io.h"
 
 // Kept as byte escapes so that no source or compiler encoding can alter them.
 const char* const statusMessages[] = {
@@ -66,10 +67,6 @@ std::string format_message_record(StatusCode status)
 StatusCode write_exchange_result(const std::string& exchangeDir, StatusCode status, const FilletArc& arc)
 {
     const std::string records = status == Ok ? format_arc_records(arc) : format_message_record(status);
-    const std::string path = exchangeDir + exchangeFileName;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return CannotOpenExchangeFile;
-    std::fwrite(records.data(), 1, records.size(), f);
-    std::fclose(f);
+    if (!replace_file(exchangeDir + exchangeFileName, records)) return CannotOpenExchangeFile;
     return status;
 }

@@ -14,7 +14,8 @@ extern const char* const statusMessages[];
 std::string format_arc_records(const FilletArc& arc);
 // The message record for a non-zero status, with a CR LF line end.
 std::string format_message_record(StatusCode status);
-// Recreates exchangeDir + "jwc_temp.txt" holding the outcome: the arc records
-// for Ok, the message record otherwise. When the file cannot be opened for
-// writing nothing is written; the result is then CannotOpenExchangeFile.
+// Replaces exchangeDir + "jwc_temp.txt" whole with the outcome: the arc
+// records for Ok, the message record otherwise (see replace_file). When the
+// file cannot be opened for writing, is no regular file or cannot be written
+// in full, the host's bytes stay; the result is then CannotOpenExchangeFile.
 StatusCode write_exchange_result(const std::string& exchangeDir, StatusCode status, const FilletArc& arc);

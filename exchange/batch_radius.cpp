@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "exchange/file_io.h"
 #include "exchange/number.h"
 #include "geom/elements.h"
 
@@ -60,7 +61,7 @@ NinthLine find_ninth_line(std::FILE* f)
 
 StatusCode read_batch_radius(const std::string& batchPath)
 {
-    std::FILE* f = std::fopen(batchPath.c_str(), "r+b");
+    std::FILE* f = open_regular_file(batchPath, "r+b");
     if (!f) return BatchFileNotFound;
     const NinthLine line = find_ninth_line(f);
     std::fclose(f);
@@ -76,13 +77,15 @@ StatusCode write_batch_radius(const std::string& batchPath, const std::string& v
     std::string field = valueText.substr(0, fieldWritten);
     field.resize(fieldWritten, ' ');
 
-    std::FILE* f = std::fopen(batchPath.c_str(), "r+b");
+    std::FILE* f = open_regular_file(batchPath, "r+b");
     if (!f) return BatchFileNotFound;
     const NinthLine line = find_ninth_line(f);
     // Writing into a shorter line would overwrite its line end or the next line.
-    if (line.exists && line.length >= fieldOffset + fieldWritten &&
-        std::fseek(f, line.start + static_cast<long>(fieldOffset), SEEK_SET) == 0)
-        std::fwrite(field.data(), 1, field.size(), f);
-    std::fclose(f);
+    bool written = true;
+    if (line.exists && line.length >= fieldOffset + fieldWritten)
+        written = write_at(f, line.start + static_cast<long>(fieldOffset), field);
+    // A field that could not be written (a full disk, a file-size limit) is
+    // reported as the file that cannot be written.
+    if (std::fclose(f) != 0 || !written) return BatchFileNotFound;
     return Ok;
 }

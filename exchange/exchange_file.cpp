@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exchange/file_io.h"
 #include "exchange/number.h"
 #include "geom/elements.h"
 
@@ -336,7 +337,7 @@ StatusCode read_exchange_file(const std::string& exchangeDir)
 
 StatusCode read_exchange_path(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = open_regular_file(path, "rb");
     if (!f) return CannotOpenExchangeFile;
     // The pieces go straight into chunk: no second buffer inside the stream.
     std::setvbuf(f, nullptr, _IONBF, 0);

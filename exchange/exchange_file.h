@@ -14,7 +14,7 @@ extern const char exchangeFileName[];
 // Reads exchangeDir + "jwc_temp.txt" into the tables, counts, scales, layer
 // group, tolerances and indicated points of geom/elements.h. Ok when read to
 // its end (or to a Ctrl-Z); CannotOpenExchangeFile when it cannot be opened
-// or read.
+// or read, or is no regular file (a FIFO or a device is never read).
 StatusCode read_exchange_file(const std::string& exchangeDir);
 // The same for an exchange file named by its whole path.
 StatusCode read_exchange_path(const std::string& path);

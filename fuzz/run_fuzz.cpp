@@ -1,13 +1,17 @@
 // fuzz/run_fuzz.cpp: a whole run in a private directory, with an arbitrary
 // exchange file, "/R" text and batch file named by "/B". The input is the
-// three parts separated by NUL bytes. After each run the exchange file must
-// hold exactly one of the allowed forms, and the batch file may differ from
-// its input only in characters 18 to 24 of its ninth line.
+// three parts separated by NUL bytes; without a first NUL the run has no
+// "/R", without a second no "/B", so that inputs without NUL bytes reach the
+// reader. After each run the exchange file must hold exactly one of the
+// allowed forms, and the batch file may differ from its input only in
+// characters 18 to 24 of its ninth line. The directory goes at exit.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/output.h"
@@ -75,6 +79,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!made) made = mkdtemp(fallback);
     if (!made) std::abort();
     directory = std::string(made) + "/";
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(directory, ec);
+    });
     return 0;
 }
 
@@ -85,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t second = first == std::string::npos ? std::string::npos : input.find('\0', first + 1);
     const std::string exchange = input.substr(0, first);
     const std::string radiusText = first == std::string::npos ? "" : input.substr(first + 1, second - first - 1);
+    const bool withRadius = first != std::string::npos;
     const bool withBatch = second != std::string::npos;
     const std::string batch = withBatch ? input.substr(second + 1) : "";
 
@@ -97,8 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string p = "/P" + directory;
     const std::string b = "/B" + batchPath;
     const std::string r = "/R" + radiusText;
-    const char* argv[] = {"fillet", p.c_str(), b.c_str(), r.c_str(), nullptr};
-    run(4, argv);
+    std::vector<const char*> argv = {"fillet", p.c_str()};
+    if (withBatch) argv.push_back(b.c_str());
+    if (withRadius) argv.push_back(r.c_str());
+    argv.push_back(nullptr);
+    run(static_cast<int>(argv.size() - 1), argv.data());
 
     if (!is_allowed_outcome(read_file(exchangePath))) std::abort();
     if (withBatch) {

@@ -4,11 +4,24 @@
 // outcome names.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "tests/expected_records.h"
 #include "tests/tool_process.h"
@@ -35,14 +48,26 @@ std::string read_locked(const fs::path& path)
     return bytes;
 }
 
-// Every file below the directory, with its bytes; directories as "<dir>".
+// Every file below the directory, with its bytes; directories, links, FIFOs
+// and other special files by their kind (a FIFO or a device is never read).
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::string& root)
 {
     Snapshot files;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const std::string name = fs::relative(e.path(), root).generic_string();
-        files[name] = e.is_directory() ? "<dir>" : read_locked(e.path());
+        const fs::file_status status = e.symlink_status();
+        if (fs::is_symlink(status)) {
+            files[name] = "<link to " + fs::read_symlink(e.path()).generic_string() + ">";
+        } else if (fs::is_directory(status)) {
+            files[name] = "<dir>";
+        } else if (fs::is_fifo(status)) {
+            files[name] = "<fifo>";
+        } else if (!fs::is_regular_file(status)) {
+            files[name] = "<special>";
+        } else {
+            files[name] = read_locked(e.path());
+        }
     }
     return files;
 }
@@ -58,6 +83,8 @@ struct FaultCase {
     std::function<std::vector<std::string>(const TempDir&)> args;
     Snapshot changes;                                     // names whose bytes change; "" to vanish
     bool unprivileged;                                    // runs as a user, not root
+    long long fileSizeLimit = -1;                         // the run's file-size limit (POSIX); -1 for none
+    bool guarded = false;                                 // the hang guard on (a FIFO or a device)
 };
 
 std::vector<std::string> exchange_args(const TempDir& d)
@@ -77,6 +104,20 @@ std::function<std::vector<std::string>(const TempDir&)> with_args(std::vector<st
         return a;
     };
 }
+
+#ifndef _WIN32
+void make_fifo(const std::string& path)
+{
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0666)) << path;
+}
+std::function<void(const TempDir&)> corner_and_batch(const std::string& batch)
+{
+    return [batch](const TempDir& d) {
+        write_file(d.file("jwc_temp.txt"), corner);
+        write_file(d.file("r.bat"), batch);
+    };
+}
+#endif
 
 std::string many_records(int n)
 {
@@ -126,6 +167,52 @@ const FaultCase faultCases[] = {
                                 fs::perms::others_exec);
      },
      exchange_args, {}, true},
+    // Only a regular file is read or written: a FIFO or a device in its place
+    // is neither waited for nor read without end, and stays what it was.
+    {"a FIFO as the exchange file: left alone, nothing waited for",
+     [](const TempDir& d) { make_fifo(d.file("jwc_temp.txt")); }, exchange_args, {}, false, -1, true},
+    {"the exchange file a link to /dev/zero: not read, left alone",
+     [](const TempDir& d) { fs::create_symlink("/dev/zero", d.file("jwc_temp.txt")); }, exchange_args, {}, false,
+     -1, true},
+    {"a FIFO as the batch file: not found, the FIFO left alone",
+     [](const TempDir& d) {
+         write_file(d.file("jwc_temp.txt"), corner);
+         make_fifo(d.file("r.bat"));
+     },
+     with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false, -1, true},
+    {"/dev/zero as the batch file: not found, not read", exchange_with(corner),
+     [](const TempDir& d) { return std::vector<std::string>{"/P" + d.path(), "/B/dev/zero"}; },
+     {{"jwc_temp.txt", batchNotFoundRecord}}, false, -1, true},
+    // The exchange file through a link: its target is replaced, the link kept.
+    {"the exchange file a link into another directory: the target replaced, the link kept",
+     [](const TempDir& d) {
+         fs::create_directory(d.file("real"));
+         write_file(d.file("real/jwc_temp.txt"), corner);
+         fs::create_symlink("real/jwc_temp.txt", d.file("jwc_temp.txt"));
+     },
+     exchange_args, {{"real/jwc_temp.txt", typicalArc}}, false},
+    // A file-size limit fails the write and does not end the run; the
+    // exchange file keeps the host's bytes rather than a cut record.
+    {"a file-size limit below the outcome: left as it was", exchange_with(corner), exchange_args, {}, false, 50},
+    {"a file-size limit of 0: left as it was", exchange_with(corner), exchange_args, {}, false, 0},
+    {"a file-size limit of 0, file missing: nothing created", [](const TempDir&) {}, exchange_args, {}, false, 0},
+    {"directory not writable, a file-size limit below the outcome: emptied in place, never cut",
+     [](const TempDir& d) {
+         write_file(d.file("jwc_temp.txt"), corner);
+         set_mode(d.file("jwc_temp.txt"), fs::perms::all);
+         set_mode(d.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+     },
+     exchange_args, {{"jwc_temp.txt", ""}}, true, 50},
+    // The batch field lies past the limit, the message record within it.
+    {"a file-size limit before the batch field: not found, the batch file as it was", corner_and_batch(batch9),
+     with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false, 60},
+    {"a file-size limit inside the batch field: not found, the field not cut", corner_and_batch(batch9),
+     with_args({"/Br.bat", "/R12.3456"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false, 76},
+#else
+    {"NUL as the batch file: a device, not found", exchange_with(corner),
+     [](const TempDir& d) { return std::vector<std::string>{"/P" + d.path(), "/BNUL"}; },
+     {{"jwc_temp.txt", batchNotFoundRecord}}, false, -1, true},
 #endif
     // The exchange file's bytes.
     {"NUL bytes are ordinary characters", exchange_with(std::string("\0\0\n", 3) + "hn 0 0 3 4\n0 0 10 0\n0 0 0 10\n"),
@@ -188,10 +275,15 @@ TEST(Faults, EveryOutcomeAsDocumented)
         c.setup(dir);
         Snapshot expected = snapshot(dir.path());
         for (const auto& change : c.changes) expected[change.first] = change.second;
-        const ToolResult r = run_tool(c.args(dir), dir.path(), c.unprivileged);
+        RunOptions options;
+        options.unprivileged = c.unprivileged;
+        options.fileSizeLimit = c.fileSizeLimit;
+        options.guarded = c.guarded;
+        const ToolResult r = run_tool_with(c.args(dir), dir.path(), options);
+        EXPECT_EQ("", r.guard) << "the run was killed";
         set_mode(dir.path(), fs::perms::all);  // lets the snapshot read what the case locked
         for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-            if (!e.is_directory()) set_mode(e.path().string(), fs::perms::all);
+            if (fs::is_regular_file(e.symlink_status())) set_mode(e.path().string(), fs::perms::all);
         EXPECT_EQ(0, r.exitStatus);
         EXPECT_EQ("", r.output);
         const Snapshot after = snapshot(dir.path());
@@ -206,3 +298,223 @@ TEST(Faults, EveryOutcomeAsDocumented)
 }
 
 }  // namespace
+
+namespace {
+
+// The tool's new files start with this; one left by a killed run is allowed.
+constexpr char tempPrefix[] = "fillet";
+
+// The outcomes of the runs on corner below: the arc, the radius too large,
+// the other run's outcome read as too few elements, or (a file being
+// replaced at that moment on Windows) the file not opened.
+bool is_whole_outcome(const std::string& bytes)
+{
+    for (const std::string* s : {&typicalArc, &radiusTooLargeRecord, &notAtIntersectionRecord, &cannotOpenRecord})
+        if (bytes == *s) return true;
+    return false;
+}
+
+}  // namespace
+
+#ifndef _WIN32
+
+// The run is killed (by strace, at the entry of one system call) at each of
+// its opens, writes, closes and renames in turn. Each time the exchange file
+// holds the host's bytes or one whole outcome, never an empty or cut file,
+// and at most one file of the tool's own is left beside it.
+TEST(Faults, KilledAtEveryOpenWriteCloseAndRename)
+{
+    const std::string traced = "openat,open,creat,write,close,rename,renameat,renameat2";
+    // LeakSanitizer cannot run under ptrace: off for a sanitizer build's tool.
+    const std::vector<std::string> strace = {"strace", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+    struct KillCase {
+        const char* what;
+        const char* exchange;  // nullptr: no exchange file
+        std::string outcome;
+    };
+    const KillCase cases[] = {
+        {"the arc over the host's file", corner.c_str(), typicalArc},
+        {"the message where no file was", nullptr, cannotOpenRecord},
+    };
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto setup = [&c](const TempDir& d) {
+            if (c.exchange) write_file(d.file("jwc_temp.txt"), c.exchange);
+        };
+        // A traced run counts the calls of each kind.
+        std::map<std::string, int> calls;
+        {
+            TempDir dir;
+            setup(dir);
+            const std::string log = dir.file("strace.log");
+            RunOptions options;
+            options.wrapper = strace;
+            options.wrapper.insert(options.wrapper.end(), {"-o", log, "-e", "trace=" + traced, "--"});
+            const ToolResult r = run_tool_with({"/P" + dir.path()}, dir.path(), options);
+            ASSERT_EQ(0, r.exitStatus) << "strace could not run the tool: " << r.output;
+            std::istringstream lines(read_file(log));
+            for (std::string line; std::getline(lines, line);) {
+                const std::size_t paren = line.find('(');
+                if (paren != std::string::npos && line.compare(0, 3, "---") != 0) ++calls[line.substr(0, paren)];
+            }
+            ASSERT_EQ(c.outcome, read_file(dir.file("jwc_temp.txt")));
+        }
+        ASSERT_GT(calls["write"], 0);
+        for (const auto& call : calls) {
+            for (int when = 1; when <= call.second; ++when) {
+                SCOPED_TRACE(call.first + " number " + std::to_string(when));
+                TempDir dir;
+                setup(dir);
+                RunOptions options;
+                options.wrapper = strace;
+                options.wrapper.insert(options.wrapper.end(),
+                                       {"-o", "/dev/null", "-e", "trace=" + call.first, "-e",
+                                        "inject=" + call.first + ":signal=KILL:when=" + std::to_string(when), "--"});
+                const ToolResult r = run_tool_with({"/P" + dir.path()}, dir.path(), options);
+                EXPECT_NE(0, r.exitStatus) << "not killed";
+                int leftovers = 0;
+                for (const auto& e : fs::directory_iterator(dir.path())) {
+                    const std::string name = e.path().filename().string();
+                    if (name == "jwc_temp.txt") continue;
+                    EXPECT_EQ(0u, name.find(tempPrefix)) << name << " left";
+                    ++leftovers;
+                }
+                EXPECT_LE(leftovers, 1);
+                if (c.exchange) {
+                    const std::string after = read_file(dir.file("jwc_temp.txt"));
+                    EXPECT_TRUE(after == c.exchange || after == c.outcome) << "holds " << testing::PrintToString(after);
+                } else if (file_exists(dir.file("jwc_temp.txt"))) {
+                    EXPECT_EQ(c.outcome, read_file(dir.file("jwc_temp.txt")));
+                }
+            }
+        }
+    }
+}
+
+// A file system without a free block: the new file cannot be written, so
+// the exchange file stays as the host left it, and none is made where none
+// was. Needs the right to mount a small tmpfs; skipped where it is refused.
+TEST(Faults, FullFileSystem)
+{
+    TempDir dir;
+    const std::string mountPoint = dir.file("full");
+    fs::create_directory(mountPoint);
+    if (mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (" << std::strerror(errno) << ")";
+    struct Unmount {
+        const std::string& path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{mountPoint};
+    const std::string exchangeDir = mountPoint + "/";
+
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "exchange file present" : "exchange file missing");
+        for (const auto& e : fs::directory_iterator(mountPoint)) fs::remove(e.path());
+        if (present) write_file(exchangeDir + "jwc_temp.txt", corner);
+        // Filled to the last byte, as when other programs take the space.
+        const int fd = open((exchangeDir + "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        while (write(fd, "x", 1) > 0) {
+        }
+        close(fd);
+        const Snapshot before = snapshot(mountPoint);
+
+        const ToolResult r = run_tool({"/P" + exchangeDir}, dir.path());
+        EXPECT_EQ(0, r.exitStatus);
+        EXPECT_EQ("", r.output);
+        const Snapshot after = snapshot(mountPoint);
+        EXPECT_EQ(before.size(), after.size()) << "a file was made or removed";
+        for (const auto& file : before) {
+            const auto found = after.find(file.first);
+            ASSERT_NE(after.end(), found) << file.first << " is gone";
+            EXPECT_TRUE(file.second == found->second) << file.first << " changed";
+        }
+        for (const auto& file : after)
+            EXPECT_TRUE(before.count(file.first)) << file.first << " made: " << testing::PrintToString(file.second);
+    }
+}
+
+#endif
+
+#ifdef _WIN32
+
+// A named pipe as the exchange file (the "/P" directory the pipe namespace)
+// and as the batch file: refused as no disk file, never read, nothing waited
+// for. The pipe's server writes nothing, so a read would wait for ever.
+TEST(Faults, PipeIsNeitherReadNorWritten)
+{
+    const auto make_pipe = [](const std::string& name) {
+        return CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
+                                4096, 4096, 0, nullptr);
+    };
+    RunOptions guarded;
+    guarded.guarded = true;
+    {
+        SCOPED_TRACE("the exchange file");
+        TempDir dir;
+        const HANDLE pipe = make_pipe("\\\\.\\pipe\\jwc_temp.txt");
+        ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
+        const ToolResult r = run_tool_with({"/P\\\\.\\pipe\\"}, dir.path(), guarded);
+        CloseHandle(pipe);
+        EXPECT_EQ("", r.guard);
+        EXPECT_EQ(0, r.exitStatus);
+        EXPECT_TRUE(fs::is_empty(dir.path())) << "a file was made in the working directory";
+    }
+    {
+        SCOPED_TRACE("the batch file");
+        TempDir dir;
+        write_file(dir.file("jwc_temp.txt"), corner);
+        const std::string name = "\\\\.\\pipe\\fillet-batch-" + std::to_string(GetCurrentProcessId());
+        const HANDLE pipe = make_pipe(name);
+        ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
+        const ToolResult r = run_tool_with({"/P" + dir.path(), "/B" + name, "/R7"}, dir.path(), guarded);
+        CloseHandle(pipe);
+        EXPECT_EQ("", r.guard);
+        EXPECT_EQ(0, r.exitStatus);
+        EXPECT_EQ(batchNotFoundRecord, read_file(dir.file("jwc_temp.txt")));
+    }
+}
+
+#endif
+
+// Two runs at once on one directory, one constructing the arc and one with
+// a radius too large, whose records differ in length: the exchange file ends
+// holding one whole outcome (the last to finish wins; a run that read the
+// other's outcome reports it as too few elements) and no new file is left.
+// Natively every
+// pair must hold; on Windows a file held open refuses the replacement for a
+// moment, so there the figures are reported only.
+TEST(Faults, ConcurrentRunsEachLeaveOneWholeOutcome)
+{
+    constexpr int pairs = 200;
+    int cut = 0;
+    int leftovers = 0;
+    std::map<std::string, int> outcomes;
+    for (int i = 0; i < pairs; ++i) {
+        TempDir dir;
+        write_file(dir.file("jwc_temp.txt"), corner);
+        StartedTool arc = start_tool({"/P" + dir.path()}, dir.path());
+        StartedTool message = start_tool({"/P" + dir.path(), "/R1e99999999999"}, dir.path());
+        EXPECT_EQ(0, wait_tool(arc).exitStatus);
+        EXPECT_EQ(0, wait_tool(message).exitStatus);
+        const std::string after = read_file(dir.file("jwc_temp.txt"));
+        if (is_whole_outcome(after)) {
+            ++outcomes[after.substr(0, 6)];
+        } else {
+            ++cut;
+            if (cut == 1) std::cout << "a cut outcome: " << testing::PrintToString(after) << "\n";
+        }
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename() != "jwc_temp.txt") ++leftovers;
+    }
+    std::cout << pairs << " pairs: " << cut << " cut or mixed, " << leftovers << " files left;";
+    for (const auto& o : outcomes) std::cout << " " << o.second << " x " << testing::PrintToString(o.first);
+    std::cout << "\n";
+#ifndef _WIN32
+    EXPECT_EQ(0, cut);
+    EXPECT_EQ(0, leftovers);
+#endif
+}

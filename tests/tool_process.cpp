@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include <windows.h>
 #else
 #include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -102,17 +105,21 @@ std::string quote_argument(const std::string& arg)
 
 }  // namespace
 
-ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir, bool)
+StartedTool start_tool(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options)
 {
     const std::string exe = build_path(FILLET_EXE);
     std::string commandLine = quote_argument(exe);
     for (const std::string& arg : args) commandLine += " " + quote_argument(arg);
 
-    const std::string capture = fs::temp_directory_path().string() + "\\fillet-out-" +
-                                std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
+    static int started = 0;
+    StartedTool tool;
+    tool.guarded = options.guarded;
+    tool.capturePath = fs::temp_directory_path().string() + "\\fillet-out-" + std::to_string(GetCurrentProcessId()) +
+                       "-" + std::to_string(GetTickCount64()) + "-" + std::to_string(++started);
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE out = CreateFileA(capture.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+    HANDLE out = CreateFileA(tool.capturePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    tool.capture = reinterpret_cast<long long>(out);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -122,36 +129,69 @@ ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir
     PROCESS_INFORMATION pi = {};
     std::vector<char> cmd(commandLine.begin(), commandLine.end());
     cmd.push_back('\0');
-    ToolResult result = {-1, ""};
     if (CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
                        dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        result.exitStatus = static_cast<int>(code);
         CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+        tool.process = reinterpret_cast<long long>(pi.hProcess);
     }
-    CloseHandle(out);
-    result.output = read_file(capture);
-    DeleteFileA(capture.c_str());
+    return tool;
+}
+
+ToolResult wait_tool(StartedTool& tool)
+{
+    ToolResult result = {-1, ""};
+    if (tool.process != -1) {
+        const HANDLE process = reinterpret_cast<HANDLE>(tool.process);
+        if (WaitForSingleObject(process, tool.guarded ? 10000 : INFINITE) == WAIT_TIMEOUT) {
+            result.guard = "still running after 10 s";
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, INFINITE);
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(process, &code);
+        result.exitStatus = static_cast<int>(code);
+        CloseHandle(process);
+        tool.process = -1;
+    }
+    CloseHandle(reinterpret_cast<HANDLE>(tool.capture));
+    result.output = read_file(tool.capturePath);
+    DeleteFileA(tool.capturePath.c_str());
     return result;
 }
 
 #else
 
-ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir, bool unprivileged)
+namespace {
+
+// The resident memory of a running child, in bytes; 0 when unknown.
+long long resident_bytes(pid_t pid)
+{
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    long long pages = 0;
+    long long resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace
+
+StartedTool start_tool(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options)
 {
     const std::string exe = build_path(FILLET_EXE);
+    std::vector<std::string> command = options.wrapper;
+    command.push_back(exe);
+    command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(exe.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    StartedTool tool;
+    tool.guarded = options.guarded;
     char capture[] = "/tmp/fillet-out-XXXXXX";
     const int fd = mkstemp(capture);
-    ToolResult result = {-1, ""};
-    if (fd < 0) return result;
+    if (fd < 0) return tool;
+    tool.capture = fd;
+    tool.capturePath = capture;
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -159,23 +199,71 @@ ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir
         dup2(fd, 1);
         dup2(fd, 2);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-        if (unprivileged && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+        if (options.fileSizeLimit >= 0) {
+            const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        if (options.unprivileged && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
             _exit(126);
-        execve(exe.c_str(), argv.data(), environ);
+        if (options.wrapper.empty()) {
+            execve(exe.c_str(), argv.data(), environ);
+        } else {
+            execvp(argv[0], argv.data());
+        }
         _exit(127);
     }
-    if (pid > 0) {
+    tool.process = pid;
+    return tool;
+}
+
+ToolResult wait_tool(StartedTool& tool)
+{
+    constexpr auto hangLimit = std::chrono::seconds(10);
+    constexpr long long memoryLimit = 1LL << 30;
+    ToolResult result = {-1, ""};
+    if (tool.process > 0) {
+        const pid_t pid = static_cast<pid_t>(tool.process);
         int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
+        const auto start = std::chrono::steady_clock::now();
+        while (waitpid(pid, &wstatus, tool.guarded ? WNOHANG : 0) == 0) {
+            if (std::chrono::steady_clock::now() - start > hangLimit) {
+                result.guard = "still running after 10 s";
+            } else if (resident_bytes(pid) > memoryLimit) {
+                result.guard = "holding more than 1 GiB of memory";
+            } else {
+                usleep(10000);
+                continue;
+            }
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            break;
+        }
         result.exitStatus = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        tool.process = -1;
     }
-    close(fd);
-    result.output = read_file(capture);
-    unlink(capture);
+    if (tool.capture >= 0) {
+        close(static_cast<int>(tool.capture));
+        result.output = read_file(tool.capturePath);
+        unlink(tool.capturePath.c_str());
+    }
     return result;
 }
 
 #endif
+
+ToolResult run_tool_with(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options)
+{
+    StartedTool tool = start_tool(args, dir, options);
+    return wait_tool(tool);
+}
+
+ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir, bool unprivileged)
+{
+    RunOptions options;
+    options.unprivileged = unprivileged;
+    return run_tool_with(args, dir, options);
+}
 
 void record_outcome(const std::string& bytes)
 {

@@ -32,7 +32,33 @@ bool file_exists(const std::string& path);
 struct ToolResult {
     int exitStatus;
     std::string output;  // what the tool printed on stdout and stderr together
+    std::string guard = {};  // why the hang guard ended the run; empty when it ended by itself
 };
+
+// How a run is held, beyond its arguments and working directory.
+struct RunOptions {
+    bool unprivileged = false;         // as for run_tool
+    long long fileSizeLimit = -1;      // POSIX: the child's RLIMIT_FSIZE in bytes; -1 for none
+    std::vector<std::string> wrapper;  // POSIX: a command that runs the tool (strace ...), found on PATH
+    // The hang guard: the run is killed after 10 s, or (POSIX) once it holds
+    // 1 GiB of memory, and the result says why. A fault guard, not a speed goal.
+    bool guarded = false;
+};
+
+// A run started and not yet waited for.
+struct StartedTool {
+    long long process = -1;  // a pid, or a Windows process handle
+    long long capture = -1;  // where the output goes: a descriptor or a handle
+    std::string capturePath;
+    bool guarded = false;
+};
+
+// Starts the tool without waiting for it, so that several run at once.
+StartedTool start_tool(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options = {});
+// Waits for a started run (killing it if the hang guard trips).
+ToolResult wait_tool(StartedTool& tool);
+// run_tool with every option.
+ToolResult run_tool_with(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options);
 
 // Runs the built fillet with the arguments given (argv[1] onwards) in the
 // working directory dir, and waits for it. Unprivileged (POSIX only): when

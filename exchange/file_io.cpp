@@ -1,0 +1,367 @@
+// exchange/file_io.cpp: regular-file opening and the whole-or-nothing
+// replacement of a file, for POSIX and for Windows.
+//
+// The host reads only the exchange file, so whatever stops a run part way (a
+// kill, a full disk, a file-size limit, a second run in the same directory)
+// must leave it either as the host wrote it or holding one whole outcome.
+// Writing to a fresh file beside it and renaming that over it gives this:
+// the rename swaps the whole file at once. No fsync: surviving a power loss
+// is not the aim, only never exposing a partial file.
+#include "exchange/file_io.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The new file's name: the prefix and six random letters or digits, as long
+// as "jwc_temp.txt", so that a directory whose exchange-file path fits also
+// fits the new file's. Lower case only, for file systems that ignore case.
+constexpr char tempPrefix[] = "fillet";
+constexpr int tempRandomChars = 6;
+constexpr int tempAttempts = 100;  // names already taken before giving up
+
+std::string temp_name()
+{
+    static std::mt19937_64 gen = [] {
+        std::random_device rd;
+        const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+#ifdef _WIN32
+        const auto pid = _getpid();
+#else
+        const auto pid = getpid();
+#endif
+        std::seed_seq seq{rd(), rd(), static_cast<unsigned>(pid), static_cast<unsigned>(now),
+                          static_cast<unsigned>(static_cast<std::uint64_t>(now) >> 32)};
+        return std::mt19937_64(seq);
+    }();
+    static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = tempPrefix;
+    std::uint64_t bits = gen();
+    for (int i = 0; i < tempRandomChars; ++i, bits /= 36) name += alphabet[bits % 36];
+    return name;
+}
+
+#ifdef _WIN32
+
+// FILE_TYPE_DISK is a file on a disk; CON, NUL, COM ports and pipes are not.
+bool is_regular(int fd)
+{
+    const intptr_t handle = _get_osfhandle(fd);
+    return handle != -1 && GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_DISK;
+}
+
+// The directory part of path, kept as given (relative stays relative). The
+// name part comes from the system's own parsing: a Shift-JIS trail byte can
+// equal the separator, so the text is never scanned for it byte by byte.
+std::string directory_of(const std::string& path)
+{
+    const DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return std::string();
+    std::string full(size, '\0');
+    char* name = nullptr;
+    const DWORD n = GetFullPathNameA(path.c_str(), size, &full[0], &name);
+    if (n == 0 || n >= size || !name) return std::string();
+    const std::size_t nameLength = std::strlen(name);
+    if (path.size() >= nameLength && path.compare(path.size() - nameLength, nameLength, name) == 0)
+        return path.substr(0, path.size() - nameLength);
+    return full.substr(0, static_cast<std::size_t>(name - full.data()));
+}
+
+std::string link_target(const std::string& path)
+{
+    return path;
+}
+
+bool write_fd(int fd, const char* p, std::size_t n)
+{
+    while (n > 0) {
+        const unsigned piece = n > 0x40000000u ? 0x40000000u : static_cast<unsigned>(n);
+        const int w = _write(fd, p, piece);
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+int open_existing_for_writing(const std::string& path)
+{
+    return _open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int create_new(const std::string& path, bool)
+{
+    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+int open_truncating(const std::string& path)
+{
+    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+bool close_fd(int fd)
+{
+    return _close(fd) == 0;
+}
+
+void empty_fd(int fd)
+{
+    _chsize(fd, 0);
+}
+
+void remove_file(const std::string& path)
+{
+    _unlink(path.c_str());
+}
+
+// A file that another process holds open (the host reading it, or a second
+// run) refuses the rename for a moment: retried for up to half a second.
+constexpr ULONGLONG renameRetryMs = 500;
+constexpr DWORD renamePauseMs = 10;
+
+bool move_over(const std::string& from, const std::string& to)
+{
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+        if (GetTickCount64() - start >= renameRetryMs) return false;
+        Sleep(renamePauseMs);
+    }
+}
+
+// Permissions stay with the new file's defaults on Windows.
+void copy_owner_and_mode(int, int) {}
+
+#else
+
+bool is_regular(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string directory_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a chain of symbolic links ends at, whether or not it exists, so
+// that the target is replaced and the link kept. A chain too long, or
+// unreadable, stops where it is: opening it then fails as it would anyway.
+std::string link_target(const std::string& path)
+{
+    constexpr int maxLinks = 40;
+    std::string target = path;
+    for (int i = 0; i < maxLinks; ++i) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char buf[PATH_MAX];
+        const ssize_t n = readlink(target.c_str(), buf, sizeof buf);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) break;
+        const std::string next(buf, static_cast<std::size_t>(n));
+        target = next[0] == '/' ? next : directory_of(target) + next;
+    }
+    return target;
+}
+
+bool write_fd(int fd, const char* p, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+// O_NONBLOCK: opening a FIFO for writing fails at once (ENXIO) when no
+// process reads it, instead of waiting for one.
+int open_existing_for_writing(const std::string& path)
+{
+    return open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// A replacement starts private (0600) and then takes the old file's mode;
+// a file made where none was gets fopen's 0666 less the umask.
+int create_new(const std::string& path, bool replacing)
+{
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, replacing ? 0600 : 0666);
+}
+
+int open_truncating(const std::string& path)
+{
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+bool close_fd(int fd)
+{
+    return close(fd) == 0;
+}
+
+void empty_fd(int fd)
+{
+    if (ftruncate(fd, 0) != 0) {
+        // Nothing more can be done: the file could not be written either.
+    }
+}
+
+void remove_file(const std::string& path)
+{
+    unlink(path.c_str());
+}
+
+bool move_over(const std::string& from, const std::string& to)
+{
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The host keeps the file's permissions and, where allowed, its owner.
+void copy_owner_and_mode(int from, int to)
+{
+    struct stat st;
+    if (fstat(from, &st) != 0) return;
+    if (st.st_uid != geteuid() || st.st_gid != getegid()) {
+        if (fchown(to, st.st_uid, st.st_gid) != 0) {
+            // Not permitted for this user: the file becomes the user's own.
+        }
+    }
+    fchmod(to, st.st_mode & 0777);
+}
+
+#endif
+
+// The last resort: the file itself is cut and written. A failed write empties
+// it, so the host never reads part of a record as a whole one.
+bool rewrite_in_place(const std::string& target, const std::string& bytes)
+{
+    const int fd = open_truncating(target);
+    if (fd < 0) return false;
+    if (!is_regular(fd)) {
+        close_fd(fd);
+        return false;
+    }
+    bool written = write_fd(fd, bytes.data(), bytes.size());
+    if (!written) empty_fd(fd);
+    if (!close_fd(fd) && written) {
+        written = false;
+        const int again = open_truncating(target);
+        if (again >= 0) close_fd(again);
+    }
+    return written;
+}
+
+}  // namespace
+
+std::FILE* open_regular_file(const std::string& path, const char* mode)
+{
+#ifdef _WIN32
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (f && !is_regular(_fileno(f))) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+#else
+    const bool update = std::strchr(mode, '+') != nullptr;
+    const int fd = open(path.c_str(), (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (!is_regular(fd)) {
+        close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
+#endif
+}
+
+bool replace_file(const std::string& path, const std::string& bytes)
+{
+    const std::string target = link_target(path);
+
+    // Only a file that can be written, and only a regular one, is replaced.
+    const int old = open_existing_for_writing(target);
+    const bool exists = old >= 0;
+    if (!exists && errno != ENOENT) return false;
+    if (exists && !is_regular(old)) {
+        close_fd(old);
+        return false;
+    }
+
+    int fd = -1;
+    std::string temp;
+    for (int i = 0; i < tempAttempts && fd < 0; ++i) {
+        temp = directory_of(target) + temp_name();
+        fd = create_new(temp, exists);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    const int createError = errno;
+    if (exists) {
+        if (fd >= 0) copy_owner_and_mode(old, fd);
+        close_fd(old);
+    }
+    if (fd < 0) {
+        // A directory that refuses new files while the file is writable.
+        if (createError == EACCES || createError == EPERM) return rewrite_in_place(target, bytes);
+        return false;
+    }
+
+    bool written = write_fd(fd, bytes.data(), bytes.size());
+    if (!close_fd(fd)) written = false;
+    if (!written) {
+        remove_file(temp);
+        return false;
+    }
+    if (move_over(temp, target)) return true;
+    // Refused, as over a mount point or in a directory whose sticky bit
+    // protects another user's file.
+    remove_file(temp);
+    return rewrite_in_place(target, bytes);
+}
+
+bool write_at(std::FILE* f, long offset, const std::string& bytes)
+{
+#ifndef _WIN32
+    // The limit would stop the write part way and leave the bytes half old,
+    // half new: refused whole instead.
+    rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        (offset < 0 || static_cast<rlim_t>(offset) + bytes.size() > limit.rlim_cur))
+        return false;
+#endif
+    return std::fseek(f, offset, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+           std::fflush(f) == 0;
+}
+
+void ignore_file_size_signal()
+{
+#ifndef _WIN32
+    signal(SIGXFSZ, SIG_IGN);
+#endif
+}
