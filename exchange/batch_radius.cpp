@@ -11,7 +11,6 @@
 #include <cstdio>
 
 #include "exchange/number.h"
-#include "geom/elements.h"
 
 namespace {
 
@@ -58,16 +57,20 @@ NinthLine find_ninth_line(std::FILE* f)
 
 }  // namespace
 
-StatusCode read_batch_radius(const std::string& batchPath)
+StatusCode read_batch_radius(const std::string& batchPath, BatchRadius& field)
 {
+    field = BatchRadius{false, false, 0.0};
     std::FILE* f = std::fopen(batchPath.c_str(), "r+b");
     if (!f) return BatchFileNotFound;
     const NinthLine line = find_ninth_line(f);
     std::fclose(f);
     // Only characters of the ninth line itself: nothing past its end is read.
     if (!line.exists || line.length <= fieldOffset) return Ok;
-    const char* field = line.head.data() + fieldOffset;
-    radius = read_number(field, line.head.data() + line.head.size());
+    const char* begin = line.head.data() + fieldOffset;
+    const char* stop = nullptr;
+    field.present = true;
+    field.value = read_number(begin, line.head.data() + line.head.size(), &stop);
+    field.isNumber = stop != begin;
     return Ok;
 }
 

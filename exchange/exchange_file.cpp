@@ -108,6 +108,7 @@ void store_line(Tokens& tokens, double x1)
     line.x2 = tokens.number();
     line.y2 = tokens.number();
     normalize_line(line);
+    if (!has_direction(line)) lineWithoutDirection = true;  // judged with the tolerance in force now
 }
 
 // Degrees to radians with the stored pi, dividing first.

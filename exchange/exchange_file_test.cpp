@@ -87,7 +87,7 @@ TEST_F(ExchangeReader, ArcRecordsAndTheirAngles)
     EXPECT_EQ(6.2831854, arcTable[0].endAngle);
 
     lines("ci 10 20 5 90 180\n");
-    EXPECT_EQ(90 / 180.0 * 3.1415927, arcTable[1].startAngle);
+    EXPECT_EQ(1.57079635, arcTable[1].startAngle);  // half the stored pi, not pi / 2
     EXPECT_EQ(3.1415927, arcTable[1].endAngle);
 
     reset_elements();
@@ -95,7 +95,7 @@ TEST_F(ExchangeReader, ArcRecordsAndTheirAngles)
     EXPECT_EQ(0.0, arcTable[0].startAngle);
     EXPECT_EQ(0.0, arcTable[0].endAngle);
     lines("ci 1 2 3 45");  // a fourth token without a fifth: end angle 0
-    EXPECT_EQ(45 / 180.0 * 3.1415927, arcTable[1].startAngle);
+    EXPECT_EQ(0.785398175, arcTable[1].startAngle);
     EXPECT_EQ(0.0, arcTable[1].endAngle);
 }
 

@@ -149,10 +149,12 @@ const FaultCase faultCases[] = {
     {"1e999 as a coordinate", exchange_with("hn 1e999 0 3 4\n0 0 10 0\n0 0 0 10\n"), exchange_args,
      {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     {"1e999 as a scale", exchange_with("hs 1e999 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\nlg0\n" + corner), exchange_args,
-     {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
+     {{"jwc_temp.txt", notTwoElementsRecord}}, false},  // every line is shorter than an infinite tolerance
     // "/R".
-    {"/R garbage: radius 0", exchange_with(corner), with_args({"/Rgarbage"}), {{"jwc_temp.txt", zeroArc}}, false},
-    {"/R empty: radius 0", exchange_with(corner), with_args({"/R"}), {{"jwc_temp.txt", zeroArc}}, false},
+    {"/R garbage: not a radius", exchange_with(corner), with_args({"/Rgarbage"}),
+     {{"jwc_temp.txt", radiusNotValidRecord}}, false},
+    {"/R empty: not a radius", exchange_with(corner), with_args({"/R"}), {{"jwc_temp.txt", radiusNotValidRecord}},
+     false},
     {"/R with a huge exponent", exchange_with(corner), with_args({"/R1e99999999999"}),
      {{"jwc_temp.txt", radiusTooLargeRecord}}, false},
     {"/R with a tiny exponent: radius 0", exchange_with(corner), with_args({"/R1e-99999"}),
