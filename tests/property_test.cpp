@@ -133,6 +133,28 @@ double ccw_degrees(double from, double to)
     return d < 0 ? d + 360.0 : d;
 }
 
+// Of the two arcs of the circle about centre touching both elements, the
+// sweep of the one facing the base point, in degrees.
+double exact_sweep(const Corner& c, Vec centre)
+{
+    const Element* elements[] = {&c.a, &c.b};
+    double a[2];
+    for (int i = 0; i < 2; ++i) {
+        const Element& e = *elements[i];
+        Vec touch;
+        if (e.isLine) {
+            touch = e.p + ((centre - e.p).x * e.u.x + (centre - e.p).y * e.u.y) * e.u;
+        } else {
+            const Vec w = centre - e.p;
+            touch = e.p + (e.r / length(w)) * w;
+        }
+        a[i] = std::atan2(touch.y - centre.y, touch.x - centre.x) * 180.0 / pi;
+    }
+    const double aB = std::atan2(c.base.y - centre.y, c.base.x - centre.x) * 180.0 / pi;
+    const double sweep = ccw_degrees(a[0], a[1]);
+    return ccw_degrees(a[0], aB) <= sweep ? sweep : 360.0 - sweep;
+}
+
 void check_arc(const Corner& c, const FilletArc& arc, double maxSweep)
 {
     const Vec centre = {arc.cx, arc.cy};
@@ -168,7 +190,9 @@ void check_arc(const Corner& c, const FilletArc& arc, double maxSweep)
         const Element oa = offset(c.a, c.side, c.r);
         const Element ob = offset(c.b, c.side, c.r);
         ASSERT_EQ(2, crossings(oa, ob, candidates));
-        const bool first = length(candidates[0] - c.side) < length(candidates[1] - c.side);
+        bool first = length(candidates[0] - c.side) < length(candidates[1] - c.side);
+        // Unless the nearer one's arc facing the base point sweeps half a turn or more.
+        if (exact_sweep(c, first ? candidates[0] : candidates[1]) >= 180.0) first = !first;
         const Vec expected = first ? candidates[0] : candidates[1];
         EXPECT_NEAR(expected.x, centre.x, eps);
         EXPECT_NEAR(expected.y, centre.y, eps);
@@ -237,7 +261,7 @@ TEST(Property, LineArc)
             c.r = rnd.uniform(0.01, 0.5) * r;
             return pick_side(rnd, c, 3 * c.r);
         },
-        360.0);
+        180.0);
 }
 
 TEST(Property, ArcArc)
@@ -256,7 +280,7 @@ TEST(Property, ArcArc)
             c.r = rnd.uniform(0.01, 0.5) * (r1 < r2 ? r1 : r2);
             return pick_side(rnd, c, 3 * c.r);
         },
-        360.0);
+        180.0);
 }
 
 }  // namespace
