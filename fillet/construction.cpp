@@ -28,13 +28,13 @@ double offset_radius(const ArcRecord& arc, Point side, double r)
     return arc.r + unit_sign(circle_gap(side, arc)) * r;
 }
 
-// A radius that failed a test but lies inside the interval failed it by
-// rounding at one of its ends; the nearer end tells which. An infinite
-// radius is never too small.
+// A radius that failed a test lies at or below the lower end of the
+// interval or at or above its upper end; one inside it failed by rounding at
+// an end, and the nearer end tells which. An infinite radius is never too
+// small.
 StatusCode radius_failure(const PassingRadii& radii, double r)
 {
     if (!radii.any || !(radii.lower < radii.upper)) return RadiusTooLarge;
-    if (r <= radii.lower) return RadiusTooSmall;
     if (r < radii.upper && r - radii.lower <= radii.upper - r) return RadiusTooSmall;
     return RadiusTooLarge;
 }

@@ -191,6 +191,10 @@ const FilletCase hardCorners[] = {
      0, 0, 0},
     {"line just off the circle: fits", "-20 10.5 20 10.5\nci 0 0 10\nhn 0 10 1 10.2\n", 0.3, Ok, 1.4317821, 10.2, 90,
      262.0095541, 1e-6, 1e-5},
+    // (22.2 - 14.1) / 2 rounds to 4.05, one step below R, yet 22.2 - R < 14.1 + R
+    // fails by rounding: the test sits at the lower end, and larger radii fit.
+    {"a radius failing by rounding at the lower end", "22.2 -20 22.2 20\nci 0 0 14.1\nhn 14.1 0 16 1\n",
+     4.050000000000001, RadiusTooSmall, 0, 0, 0, 0},
     {"radius equal to the circle's, outside", LINE_X5 "hn 5 8.6602540 7 12\n", 10, Ok, 15, 13.2287566, 180,
      221.4096221, 1e-6, 1e-5},
     // Two circles.
