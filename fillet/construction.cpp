@@ -53,12 +53,14 @@ bool is_finite_arc(const FilletArc& arc)
            std::isfinite(arc.startAngle) && std::isfinite(arc.endAngle);
 }
 
-// An angle as the host reads it back from the record's "%e" field.
+constexpr int recordDigits = 6;  // decimals of the "%e" fields of the arc record
+
+// An angle as the host reads it back from the record's field.
 double as_printed(double degrees)
 {
     char buf[32];
     const std::to_chars_result printed =
-        std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::scientific, 6);
+        std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::scientific, recordDigits);
     double value = 0.0;
     std::from_chars(buf, printed.ptr, value, std::chars_format::scientific);
     return value;
@@ -97,9 +99,9 @@ bool above_tolerance(double r)
     return r > coordTolerance;
 }
 
-// 0 and 360 are the same direction.
 bool angles_print_equal(const FilletArc& arc)
 {
+    // 0 and 360 are the same direction.
     const double gap = std::fabs(as_printed(arc.endAngle) - as_printed(arc.startAngle));
     return gap == 0.0 || gap == fullTurnDegrees;
 }
