@@ -112,18 +112,19 @@ double sweep_facing_base(const Corner& c, Vec centre)
     return ccw_degrees(a0, degrees(c.base - centre)) <= sweep ? sweep : 360.0 - sweep;
 }
 
-// The circle's centre distance from the centre of a circle of radius R
-// touching it on side's side, or for a line the signed distance of that
-// centre from it (positive on side's side), each as at0 + slope * R.
+// A quantity linear in the radius R: at0 + slope * R.
 struct Linear {
     double at0, slope;
     double at(double r) const { return at0 + slope * r; }
 };
 
-// The tests that the offset elements (each moved by R towards the side
-// point) cross in two points, each as a linear form that must be positive.
-// With the sides fixed each is linear in R. A d of 0 is what two centres
-// closer than the square root of the coordinate tolerance count as.
+// The conditions for the offset elements (each moved by R towards the side
+// point) to cross in two points, each a quantity that must be positive: the
+// offset radii positive; the offset line nearer the circle's centre than the
+// offset radius; the distance of two centres between the difference and the
+// sum of the offset radii. With the sides fixed each is linear in R. Centres
+// closer than the square root of the coordinate tolerance count as
+// concentric (d = 0).
 int radius_tests(const Corner& c, Linear (&out)[5])
 {
     if (c.a.isLine) {  // a line and a circle
@@ -131,7 +132,8 @@ int radius_tests(const Corner& c, Linear (&out)[5])
         const double sign = c.a.side(c.side) ? 1.0 : -1.0;
         const double u = sign * cross(c.a.u(), circle.p - c.a.p);  // > 0 on the side point's side
         const double s = circle.side(c.side) ? 1.0 : -1.0;
-        // offset radius rr = r + sR > 0; the centre's distance from the offset line u - R below rr.
+        // The offset radius rr = r + sR > 0, and |u - R|, the distance of the
+        // circle's centre from the offset line, below rr.
         out[0] = {circle.r, s};
         out[1] = {circle.r - u, s + 1};
         out[2] = {circle.r + u, s - 1};
