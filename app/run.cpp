@@ -2,6 +2,7 @@
 // the first non-zero status goes straight to the output.
 #include "app/run.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -70,29 +71,31 @@ StatusCode take_options(int argc, const char* const* argv, Options& options)
 
 }  // namespace
 
-// The radius is checked only once the base point is found, right before the
-// construction, so that every earlier outcome stays as it is. Zero is a
-// valid radius (its arc is the crossing itself); -0 counts as zero.
+namespace {
+
+// The base-point search, then the radius check, then the construction. The
+// radius is checked only once the base point is found, so that every
+// earlier outcome stays as it is.
+StatusCode locate_and_construct(std::int16_t mode, StatusCode (*construct)(FilletArc&), bool validRadius)
+{
+    const StatusCode status = find_base_point(mode);
+    if (status != Ok) return status;
+    if (!validRadius) return RadiusNotValid;
+    return construct(resultArc);
+}
+
+}  // namespace
+
+// Zero is a valid radius (its arc is the crossing itself); -0 counts as zero.
 StatusCode construct_fillet(bool radiusIsNumber)
 {
-    const bool oneLineOrTwo = (lineCount == 2 && arcCount == 0) || (lineCount == 1 && arcCount == 1);
-    if (oneLineOrTwo && lineWithoutDirection) return NotTwoElements;  // a line of no length is no element
     const bool validRadius = radiusIsNumber && radius >= 0.0;
-    if (lineCount == 2 && arcCount == 0) {
-        StatusCode status = find_base_point(baseModeLines);
-        if (status == Ok && !validRadius) status = RadiusNotValid;
-        return status == Ok ? fillet_line_line(resultArc) : status;
-    }
-    if (lineCount == 1 && arcCount == 1) {
-        StatusCode status = find_base_point(baseModeArcs);
-        if (status == Ok && !validRadius) status = RadiusNotValid;
-        return status == Ok ? fillet_line_arc(resultArc) : status;
-    }
-    if (lineCount == 0 && arcCount == 2) {
-        StatusCode status = find_base_point(baseModeArcs);
-        if (status == Ok && !validRadius) status = RadiusNotValid;
-        return status == Ok ? fillet_arc_arc(resultArc) : status;
-    }
+    const bool twoLines = lineCount == 2 && arcCount == 0;
+    const bool lineAndArc = lineCount == 1 && arcCount == 1;
+    if ((twoLines || lineAndArc) && lineWithoutDirection) return NotTwoElements;  // a line of no length is no element
+    if (twoLines) return locate_and_construct(baseModeLines, fillet_line_line, validRadius);
+    if (lineAndArc) return locate_and_construct(baseModeArcs, fillet_line_arc, validRadius);
+    if (lineCount == 0 && arcCount == 2) return locate_and_construct(baseModeArcs, fillet_arc_arc, validRadius);
     if (lineCount + static_cast<long long>(arcCount) < 2) return BasePointNotAtIntersection;
     return NotTwoElements;
 }
