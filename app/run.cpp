@@ -92,7 +92,8 @@ StatusCode construct_fillet(bool radiusIsNumber)
     const bool validRadius = radiusIsNumber && radius >= 0.0;
     const bool twoLines = lineCount == 2 && arcCount == 0;
     const bool lineAndArc = lineCount == 1 && arcCount == 1;
-    if ((twoLines || lineAndArc) && lineWithoutDirection) return NotTwoElements;  // a line of no length is no element
+    // A line of no length is no element: the two elements are not there.
+    if ((twoLines || lineAndArc) && lineWithoutDirection) return NotTwoElements;
     if (twoLines) return locate_and_construct(baseModeLines, fillet_line_line, validRadius);
     if (lineAndArc) return locate_and_construct(baseModeArcs, fillet_line_arc, validRadius);
     if (lineCount == 0 && arcCount == 2) return locate_and_construct(baseModeArcs, fillet_arc_arc, validRadius);
