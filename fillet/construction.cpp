@@ -101,6 +101,11 @@ bool above_tolerance(double r)
 
 bool angles_print_equal(const FilletArc& arc)
 {
+    // Seven significant digits move an angle below 360 by at most 1.8e-4:
+    // angles further apart than this never print the same.
+    constexpr double clearlyApart = 1e-3;
+    const double apart = std::fabs(arc.endAngle - arc.startAngle);
+    if (apart > clearlyApart && std::fabs(apart - fullTurnDegrees) > clearlyApart) return false;
     // 0 and 360 are the same direction.
     const double gap = std::fabs(as_printed(arc.endAngle) - as_printed(arc.startAngle));
     return gap == 0.0 || gap == fullTurnDegrees;
@@ -114,21 +119,21 @@ StatusCode finish_fillet(Point base, const Candidate& c, double r, FilletArc& ou
     return Ok;
 }
 
-StatusCode finish_nearer(Point base, Point side, const Candidate& q1, const Candidate& q2, double r,
+StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt candidate, double r,
                          FilletArc& out)
 {
-    const double d1 = portable_hypot(side.x - q1.centre.x, side.y - q1.centre.y);
-    const double d2 = portable_hypot(side.x - q2.centre.x, side.y - q2.centre.y);
+    const double d1 = portable_hypot(side.x - q1.x, side.y - q1.y);
+    const double d2 = portable_hypot(side.x - q2.x, side.y - q2.y);
     const bool firstNearer = d1 < d2;
     FilletArc arc = {};
-    StatusCode status = finish_fillet(base, firstNearer ? q1 : q2, r, arc);
+    const StatusCode status = finish_fillet(base, candidate(firstNearer ? q1 : q2), r, arc);
     if (status != Ok) return status;
     if (above_tolerance(r)) {
         // The nearer candidate can be the fillet of the elements' other
         // crossing: seen from the base point it is then a major arc.
         if (!rounds_corner(arc)) {
             FilletArc other = {};
-            if (finish_fillet(base, firstNearer ? q2 : q1, r, other) != Ok || !rounds_corner(other))
+            if (finish_fillet(base, candidate(firstNearer ? q2 : q1), r, other) != Ok || !rounds_corner(other))
                 return angles_print_equal(arc) ? RadiusTooLarge : BasePointNotAtIntersection;
             arc = other;
         }

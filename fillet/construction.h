@@ -50,12 +50,15 @@ bool angles_print_equal(const FilletArc& arc);
 // Fills out with the arc about c facing base. RadiusTooLarge, out untouched,
 // when a field would not be finite.
 StatusCode finish_fillet(Point base, const Candidate& c, double r, FilletArc& out);
-// The two crossings of the offset elements give two candidates: the one
-// nearer side (q1 only when strictly nearer, so a tie takes q2), unless its
-// arc facing base sweeps half a turn or more and the other one's does not.
+// The candidate about a centre, with its contact points on the two elements.
+using CandidateAt = Candidate (*)(Point centre);
+// The two crossings q1 and q2 of the offset elements are the centres of two
+// candidates: the one nearer side (q1 only when strictly nearer, so a tie
+// takes q2), unless its arc facing base sweeps half a turn or more and the
+// other one's does not.
 // BasePointNotAtIntersection when neither rounds a corner at base;
 // RadiusTooLarge when the arc's angles would print equal (its contact points
 // lie in one direction from the centre) or a field would not be finite. Out
 // is filled only on Ok.
-StatusCode finish_nearer(Point base, Point side, const Candidate& q1, const Candidate& q2, double r,
+StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt candidate, double r,
                          FilletArc& out);

@@ -59,9 +59,11 @@ StatusCode fillet_arc_arc(FilletArc& out)
     const double alpha = portable_acos(c);
     const double phi = angle_to(first.cx, first.cy, second.cx, second.cy);
 
-    const Point p1 = {first.cx + r1 * portable_cos(phi + alpha), first.cy + r1 * portable_sin(phi + alpha)};
-    const Point p2 = {first.cx + r1 * portable_cos(phi - alpha), first.cy + r1 * portable_sin(phi - alpha)};
-    const Candidate q1 = {p1, point_toward(p1, first), point_toward(p1, second)};
-    const Candidate q2 = {p2, point_toward(p2, first), point_toward(p2, second)};
-    return finish_nearer(basePoint, sidePoint, q1, q2, r, out);
+    const Point q1 = {first.cx + r1 * portable_cos(phi + alpha), first.cy + r1 * portable_sin(phi + alpha)};
+    const Point q2 = {first.cx + r1 * portable_cos(phi - alpha), first.cy + r1 * portable_sin(phi - alpha)};
+    // Contact points from the stored records, in the centre's direction.
+    const auto candidate = [](Point centre) {
+        return Candidate{centre, point_toward(centre, arcTable[0]), point_toward(centre, arcTable[1])};
+    };
+    return finish_nearer(basePoint, sidePoint, q1, q2, candidate, r, out);
 }

@@ -47,9 +47,12 @@ StatusCode fillet_line_arc(FilletArc& out)
     // Along the line's direction and its reverse; the reverse is taken with
     // the stored pi, so q2 lies off the offset line by about 4.6e-8 x h.
     const double theta = line.dirAngle;
-    const Point p1 = {foot.x + h * portable_cos(theta), foot.y + h * portable_sin(theta)};
-    const Point p2 = {foot.x + h * portable_cos(theta + storedPi), foot.y + h * portable_sin(theta + storedPi)};
-    const Candidate q1 = {p1, foot_on_line(p1, line), point_toward(p1, arc)};
-    const Candidate q2 = {p2, foot_on_line(p2, line), point_toward(p2, arc)};
-    return finish_nearer(basePoint, sidePoint, q1, q2, r, out);
+    const Point q1 = {foot.x + h * portable_cos(theta), foot.y + h * portable_sin(theta)};
+    const Point q2 = {foot.x + h * portable_cos(theta + storedPi), foot.y + h * portable_sin(theta + storedPi)};
+    // Contact points from the stored records: the foot on the line, the
+    // point of the circle in the centre's direction.
+    const auto candidate = [](Point centre) {
+        return Candidate{centre, foot_on_line(centre, lineTable[0]), point_toward(centre, arcTable[0])};
+    };
+    return finish_nearer(basePoint, sidePoint, q1, q2, candidate, r, out);
 }
