@@ -25,7 +25,7 @@ TEST(Output, MessageRecordsAreShiftJisBytes)
     EXPECT_EQ(std::string("he\x8Ew\x8E\xA6\x8C\xF0\x90\xFC\x90\x94\x82\xAA\x82Q\x90\xFC\x82\xC5\x82\xCD"
                           "\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B \r\n"),
               format_message_record(NotTwoElements));
-    for (int s = RadiusTooLarge; s <= BatchFileNotFound; ++s) {
+    for (int s = RadiusTooLarge; s <= RadiusNotValid; ++s) {
         const std::string record = format_message_record(static_cast<StatusCode>(s));
         SCOPED_TRACE(record);
         EXPECT_EQ(0u, record.find("he"));

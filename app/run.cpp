@@ -2,8 +2,10 @@
 // the first non-zero status goes straight to the output.
 #include "app/run.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "app/output.h"
 #include "exchange/batch_radius.h"
@@ -13,11 +15,16 @@
 #include "geom/base_point.h"
 #include "geom/elements.h"
 
-std::string exchangeDir;
-std::string batchPath;
 FilletArc resultArc;
 
 namespace {
+
+// What the options leave for the rest of the run besides the radius itself.
+struct Options {
+    std::string exchangeDir;    // "/P": the exchange file's directory, ending in its separator
+    std::string batchPath;      // "/B": the batch file holding the radius; empty when none
+    bool radiusIsNumber = true; // false when the text that last set the radius held no number
+};
 
 bool has_option(const char* arg, const char* option)
 {
@@ -27,8 +34,9 @@ bool has_option(const char* arg, const char* option)
 // Options are taken from left to right, each value directly after its two
 // characters, which are compared exactly (capitals only). Anything else is
 // ignored. A batch file that cannot be opened makes the status
-// BatchFileNotFound, and the remaining options are still taken.
-StatusCode take_options(int argc, const char* const* argv)
+// BatchFileNotFound, and the remaining options are still taken. This is the
+// one place that sets the radius.
+StatusCode take_options(int argc, const char* const* argv, Options& options)
 {
     StatusCode status = Ok;
     for (int i = 1; i < argc; ++i) {
@@ -36,14 +44,26 @@ StatusCode take_options(int argc, const char* const* argv)
         if (arg[0] == '\0' || arg[1] == '\0') continue;  // too short for any option
         const char* value = arg + 2;
         if (has_option(arg, "/P")) {
-            exchangeDir = value;
+            options.exchangeDir = value;
         } else if (has_option(arg, "/R")) {
-            // Set at once; written back only when a "/B" stood before it.
-            radius = read_number(value, value + std::strlen(value));
-            if (!batchPath.empty() && write_batch_radius(batchPath, value) != Ok) status = BatchFileNotFound;
+            // Set at once; written back only when a "/B" stood before it, and
+            // only a usable radius, so that one typo does not break every
+            // later run that reads the batch file.
+            const char* stop = nullptr;
+            radius = read_number(value, value + std::strlen(value), &stop);
+            options.radiusIsNumber = stop != value;
+            const bool usable = options.radiusIsNumber && !(radius < 0.0);
+            if (usable && !options.batchPath.empty() && write_batch_radius(options.batchPath, value) != Ok)
+                status = BatchFileNotFound;
         } else if (has_option(arg, "/B")) {
-            batchPath = value;
-            if (read_batch_radius(batchPath) != Ok) status = BatchFileNotFound;
+            options.batchPath = value;
+            BatchRadius field;
+            if (read_batch_radius(options.batchPath, field) != Ok) {
+                status = BatchFileNotFound;
+            } else if (field.present) {  // a file too short for the field leaves the radius as it was
+                radius = field.value;
+                options.radiusIsNumber = field.isNumber;
+            }
         }
     }
     return status;
@@ -51,20 +71,32 @@ StatusCode take_options(int argc, const char* const* argv)
 
 }  // namespace
 
-StatusCode construct_fillet()
+namespace {
+
+// The base-point search, then the radius check, then the construction. The
+// radius is checked only once the base point is found, so that every
+// earlier outcome stays as it is.
+StatusCode locate_and_construct(std::int16_t mode, StatusCode (*construct)(FilletArc&), bool validRadius)
 {
-    if (lineCount == 2 && arcCount == 0) {
-        const StatusCode status = find_base_point(baseModeLines);
-        return status == Ok ? fillet_line_line(resultArc) : status;
-    }
-    if (lineCount == 1 && arcCount == 1) {
-        const StatusCode status = find_base_point(baseModeArcs);
-        return status == Ok ? fillet_line_arc(resultArc) : status;
-    }
-    if (lineCount == 0 && arcCount == 2) {
-        const StatusCode status = find_base_point(baseModeArcs);
-        return status == Ok ? fillet_arc_arc(resultArc) : status;
-    }
+    const StatusCode status = find_base_point(mode);
+    if (status != Ok) return status;
+    if (!validRadius) return RadiusNotValid;
+    return construct(resultArc);
+}
+
+}  // namespace
+
+// Zero is a valid radius (its arc is the crossing itself); -0 counts as zero.
+StatusCode construct_fillet(bool radiusIsNumber)
+{
+    const bool validRadius = radiusIsNumber && radius >= 0.0;
+    const bool twoLines = lineCount == 2 && arcCount == 0;
+    const bool lineAndArc = lineCount == 1 && arcCount == 1;
+    // A line of no length is no element: the two elements are not there.
+    if ((twoLines || lineAndArc) && lineWithoutDirection) return NotTwoElements;
+    if (twoLines) return locate_and_construct(baseModeLines, fillet_line_line, validRadius);
+    if (lineAndArc) return locate_and_construct(baseModeArcs, fillet_line_arc, validRadius);
+    if (lineCount == 0 && arcCount == 2) return locate_and_construct(baseModeArcs, fillet_arc_arc, validRadius);
     if (lineCount + static_cast<long long>(arcCount) < 2) return BasePointNotAtIntersection;
     return NotTwoElements;
 }
@@ -72,21 +104,20 @@ StatusCode construct_fillet()
 StatusCode run(int argc, const char* const* argv)
 {
     reset_elements();
-    exchangeDir.clear();
-    batchPath.clear();
     resultArc = FilletArc{};
+    Options options;
 
     // BatchFileNotFound skips reading and construction but is still reported
     // in the exchange file: left as the host wrote it, the host would read
     // its own records back as the result.
-    StatusCode status = take_options(argc, argv);
+    StatusCode status = take_options(argc, argv, options);
     if (status == Ok) {
         try {
-            status = read_exchange_file(exchangeDir);
+            status = read_exchange_file(options.exchangeDir);
         } catch (const std::bad_alloc&) {
             status = CannotOpenExchangeFile;  // a line too long to hold in memory
         }
     }
-    if (status == Ok) status = construct_fillet();
-    return write_exchange_result(exchangeDir, status, resultArc);
+    if (status == Ok) status = construct_fillet(options.radiusIsNumber);
+    return write_exchange_result(options.exchangeDir, status, resultArc);
 }

@@ -12,7 +12,6 @@
 
 #include "exchange/file_io.h"
 #include "exchange/number.h"
-#include "geom/elements.h"
 
 namespace {
 
@@ -59,16 +58,20 @@ NinthLine find_ninth_line(std::FILE* f)
 
 }  // namespace
 
-StatusCode read_batch_radius(const std::string& batchPath)
+StatusCode read_batch_radius(const std::string& batchPath, BatchRadius& field)
 {
+    field = BatchRadius{false, false, 0.0};
     std::FILE* f = open_regular_file(batchPath, "r+b");
     if (!f) return BatchFileNotFound;
     const NinthLine line = find_ninth_line(f);
     std::fclose(f);
     // Only characters of the ninth line itself: nothing past its end is read.
     if (!line.exists || line.length <= fieldOffset) return Ok;
-    const char* field = line.head.data() + fieldOffset;
-    radius = read_number(field, line.head.data() + line.head.size());
+    const char* begin = line.head.data() + fieldOffset;
+    const char* stop = nullptr;
+    field.present = true;
+    field.value = read_number(begin, line.head.data() + line.head.size(), &stop);
+    field.isNumber = stop != begin;
     return Ok;
 }
 

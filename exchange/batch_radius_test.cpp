@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/expected_records.h"
 #include "tests/tool_process.h"
 
 namespace {
@@ -25,9 +26,11 @@ std::string batch(const std::string& ninth, const std::string& eol = "\r\n", con
 }
 const std::string prefix = "fillet.exe /P. /R";  // 17 characters
 
-// What the tool writes for the corner when "/R" alone sets this radius text.
+// What the tool writes for the corner when "/R" alone sets this radius text;
+// for "" the message that the radius is not valid.
 std::string arc_for(const std::string& radiusText)
 {
+    if (radiusText.empty()) return radiusNotValidRecord;
     return run_on_exchange(corner, {"/R" + radiusText});
 }
 
@@ -35,7 +38,7 @@ struct BatchCase {
     const char* what;
     std::string before;
     std::vector<std::string> args;  // "@" stands for the batch file's path
-    std::string radiusText;         // the radius the run must use
+    std::string radiusText;         // the radius the run must use; "" for none valid
     std::string after;              // the batch file afterwards
 };
 
@@ -48,8 +51,8 @@ const BatchCase batchCases[] = {
      batch(prefix + "7.5     rem")},
     {"value cut to 7 characters", batch(prefix + "5.0     rem"), {"/B@", "/R12.345678"}, "12.345678",
      batch(prefix + "12.3456 rem")},
-    {"empty /R: radius 0, blank field", batch(prefix + "5.0     rem"), {"/B@", "/R"}, "0",
-     batch(prefix + "        rem")},
+    {"empty /R: no radius, nothing written", batch(prefix + "5.0     rem"), {"/B@", "/R"}, "",
+     batch(prefix + "5.0     rem")},
     {"/R before /B writes nothing", batch(prefix + "3.5     rem"), {"/R7.5", "/B@"}, "3.5",
      batch(prefix + "3.5     rem")},
     {"digit in character 25 is read", batch(prefix + "12345678rem"), {"/B@"}, "12345678",
@@ -69,7 +72,8 @@ const BatchCase batchCases[] = {
     {"ninth line of 20 characters: read to its end", batch(prefix + "2.5"), {"/B@"}, "2.5", batch(prefix + "2.5")},
     {"ninth line of 17 characters: the next line is not read", batch(prefix, "\n", "7\n"), {"/B@"}, "5",
      batch(prefix, "\n", "7\n")},
-    {"ninth line of 17 characters: no write", batch(prefix), {"/B@", "/R"}, "0", batch(prefix)},
+    {"ninth line of 17 characters: no write", batch(prefix), {"/B@", "/R"}, "", batch(prefix)},
+    {"ninth line of 17 characters: a radius not written", batch(prefix), {"/B@", "/R6"}, "6", batch(prefix)},
     {"short ninth line keeps the radius", batch("rem"), {"/R3", "/B@"}, "3", batch("rem")},
     {"fewer than nine lines", "rem one\r\nrem two\r\n", {"/B@", "/R6"}, "6", "rem one\r\nrem two\r\n"},
     {"fewer than nine lines, no /R: the radius as it was", "rem one\r\nrem two\r\n", {"/B@"}, "5",
@@ -77,6 +81,21 @@ const BatchCase batchCases[] = {
     {"empty file", "", {"/R4", "/B@", "/R6"}, "6", ""},
     {"repeated /B and /R", batch(prefix + "5.0     rem"), {"/B@", "/R1", "/B@", "/R8"}, "8",
      batch(prefix + "8       rem")},
+    // Only a radius the construction can use is kept for later runs; a
+    // field without one makes the run report it.
+    {"blank field", batch(prefix + "        rem"), {"/B@"}, "", batch(prefix + "        rem")},
+    {"field without a number", batch(prefix + "abc     rem"), {"/B@"}, "", batch(prefix + "abc     rem")},
+    {"negative field", batch(prefix + "-3      rem"), {"/B@"}, "", batch(prefix + "-3      rem")},
+    {"blank field, then /R", batch(prefix + "        rem"), {"/B@", "/R2.5"}, "2.5", batch(prefix + "2.5     rem")},
+    {"negative /R not written", batch(prefix + "5.0     rem"), {"/B@", "/R-3"}, "", batch(prefix + "5.0     rem")},
+    {"/R without a number not written", batch(prefix + "5.0     rem"), {"/B@", "/Rabc"}, "",
+     batch(prefix + "5.0     rem")},
+    {"/R-0 is zero and written", batch(prefix + "5.0     rem"), {"/B@", "/R-0"}, "-0", batch(prefix + "-0      rem")},
+    {"a number with a unit is written as given", batch(prefix + "5.0     rem"), {"/B@", "/R2mm"}, "2",
+     batch(prefix + "2mm     rem")},
+    {"a short file keeps an invalid radius", batch("rem"), {"/Rabc", "/B@"}, "", batch("rem")},
+    {"a short file keeps a valid radius after an invalid field", batch("rem"), {"/Rabc", "/R3", "/B@"}, "3",
+     batch("rem")},
 };
 
 TEST(BatchRadius, FieldReadAndWrittenInPlace)
@@ -107,6 +126,14 @@ TEST(BatchRadius, NextRunReadsWhatWasWritten)
     write_file(path, batch(prefix + "5.0     rem"));
     write_file(dir.file("jwc_temp.txt"), corner);
     run_tool({"/P" + dir.path(), "/B" + path, "/R12.345678"}, dir.path());
+    write_file(dir.file("jwc_temp.txt"), corner);
+    run_tool({"/P" + dir.path(), "/B" + path}, dir.path());
+    EXPECT_EQ(arc_for("12.3456"), read_file(dir.file("jwc_temp.txt")));
+
+    // A typo leaves the stored radius for the next run.
+    write_file(dir.file("jwc_temp.txt"), corner);
+    run_tool({"/P" + dir.path(), "/B" + path, "/R-7"}, dir.path());
+    EXPECT_EQ(radiusNotValidRecord, read_file(dir.file("jwc_temp.txt")));
     write_file(dir.file("jwc_temp.txt"), corner);
     run_tool({"/P" + dir.path(), "/B" + path}, dir.path());
     EXPECT_EQ(arc_for("12.3456"), read_file(dir.file("jwc_temp.txt")));

@@ -114,6 +114,7 @@ void store_line(Tokens& tokens, double x1)
     line.x2 = tokens.number();
     line.y2 = tokens.number();
     normalize_line(line);
+    if (!has_direction(line)) lineWithoutDirection = true;  // judged with the tolerance in force now
 }
 
 void store_arc(Tokens& tokens)

@@ -1,7 +1,8 @@
-// fillet/construction.cpp: offsets and the orientation shared by the three
-// constructions.
+// fillet/construction.cpp: offsets, the radius interval and the orientation
+// shared by the three constructions.
 #include "fillet/construction.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "geom/elements.h"
@@ -27,11 +28,15 @@ double offset_radius(const ArcRecord& arc, Point side, double r)
     return arc.r + unit_sign(circle_gap(side, arc)) * r;
 }
 
-Point nearer_candidate(Point side, Point q1, Point q2)
+// A radius that failed a test lies at or below the lower end of the
+// interval or at or above its upper end; one inside it failed by rounding at
+// an end, and the nearer end tells which. An infinite radius is never too
+// small.
+StatusCode radius_failure(const PassingRadii& radii, double r)
 {
-    const double d1 = portable_hypot(side.x - q1.x, side.y - q1.y);
-    const double d2 = portable_hypot(side.x - q2.x, side.y - q2.y);
-    return d1 < d2 ? q1 : q2;
+    if (!radii.any || !(radii.lower < radii.upper)) return RadiusTooLarge;
+    if (r < radii.upper && r - radii.lower <= radii.upper - r) return RadiusTooSmall;
+    return RadiusTooLarge;
 }
 
 namespace {
@@ -48,20 +53,94 @@ bool is_finite_arc(const FilletArc& arc)
            std::isfinite(arc.startAngle) && std::isfinite(arc.endAngle);
 }
 
+constexpr int recordDigits = 6;  // decimals of the "%e" fields of the arc record
+
+// An angle as the host reads it back from the record's field.
+double as_printed(double degrees)
+{
+    char buf[32];
+    const std::to_chars_result printed =
+        std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::scientific, recordDigits);
+    double value = 0.0;
+    std::from_chars(buf, printed.ptr, value, std::chars_format::scientific);
+    return value;
+}
+
+constexpr double halfTurnDegrees = 180.0;
+constexpr double fullTurnDegrees = 360.0;
+
 }  // namespace
 
 // When t1's direction lies on the counter-clockwise sweep from t0's to the
 // base point's, the base point is not between them going that way round:
 // the two are exchanged, so that the arc from start to end passes it.
-StatusCode finish_fillet(Point centre, Point t0, Point t1, double r, FilletArc& out)
+FilletArc arc_facing(Point base, const Candidate& c, double r)
 {
-    double a0 = angle_to(centre.x, centre.y, t0.x, t0.y);
-    double a1 = angle_to(centre.x, centre.y, t1.x, t1.y);
-    const double aB = angle_to(centre.x, centre.y, basePoint.x, basePoint.y);
+    double a0 = angle_to(c.centre.x, c.centre.y, c.t0.x, c.t0.y);
+    double a1 = angle_to(c.centre.x, c.centre.y, c.t1.x, c.t1.y);
+    const double aB = angle_to(c.centre.x, c.centre.y, base.x, base.y);
     if (ccw_order(a0, a1, aB) == 1) swap_doubles(a0, a1);
+    return {c.centre.x, c.centre.y, r, to_degrees(a0), to_degrees(a1)};
+}
 
-    const FilletArc result = {centre.x, centre.y, r, to_degrees(a0), to_degrees(a1)};
-    if (!is_finite_arc(result)) return RadiusTooLarge;  // never write inf or nan
-    out = result;
+double sweep_degrees(const FilletArc& arc)
+{
+    const double sweep = arc.endAngle - arc.startAngle;
+    return sweep < 0.0 ? sweep + fullTurnDegrees : sweep;
+}
+
+bool rounds_corner(const FilletArc& arc)
+{
+    return sweep_degrees(arc) < halfTurnDegrees;
+}
+
+bool above_tolerance(double r)
+{
+    return r > coordTolerance;
+}
+
+bool angles_print_equal(const FilletArc& arc)
+{
+    // Seven significant digits move an angle below 360 by at most 1.8e-4:
+    // angles further apart than this never print the same.
+    constexpr double clearlyApart = 1e-3;
+    const double apart = std::fabs(arc.endAngle - arc.startAngle);
+    if (apart > clearlyApart && std::fabs(apart - fullTurnDegrees) > clearlyApart) return false;
+    // 0 and 360 are the same direction.
+    const double gap = std::fabs(as_printed(arc.endAngle) - as_printed(arc.startAngle));
+    return gap == 0.0 || gap == fullTurnDegrees;
+}
+
+StatusCode finish_fillet(Point base, const Candidate& c, double r, FilletArc& out)
+{
+    const FilletArc arc = arc_facing(base, c, r);
+    if (!is_finite_arc(arc)) return RadiusTooLarge;  // never write inf or nan
+    out = arc;
+    return Ok;
+}
+
+StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt candidate, double r,
+                         FilletArc& out)
+{
+    const double d1 = portable_hypot(side.x - q1.x, side.y - q1.y);
+    const double d2 = portable_hypot(side.x - q2.x, side.y - q2.y);
+    const bool firstNearer = d1 < d2;
+    FilletArc arc = {};
+    const StatusCode status = finish_fillet(base, candidate(firstNearer ? q1 : q2), r, arc);
+    if (status != Ok) return status;
+    if (above_tolerance(r)) {
+        // The nearer candidate can be the fillet of the elements' other
+        // crossing: seen from the base point it is then a major arc.
+        if (!rounds_corner(arc)) {
+            FilletArc other = {};
+            if (finish_fillet(base, candidate(firstNearer ? q2 : q1), r, other) != Ok || !rounds_corner(other))
+                return angles_print_equal(arc) ? RadiusTooLarge : BasePointNotAtIntersection;
+            arc = other;
+        }
+        // Contact points in one direction from the centre: the offset
+        // circles as good as touch, and the record would read as a circle.
+        if (angles_print_equal(arc)) return RadiusTooLarge;
+    }
+    out = arc;
     return Ok;
 }

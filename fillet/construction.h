@@ -12,11 +12,53 @@ LineRecord offset_line(const LineRecord& line, Point side, double r);
 // circle of radius r touching it on side's side lies: arc.r + r outside or
 // on the circle, arc.r - r inside.
 double offset_radius(const ArcRecord& arc, Point side, double r);
-// Of the two candidate centres, the one nearer the side point: q1 only when
-// strictly nearer, so a tie takes q2.
-Point nearer_candidate(Point side, Point q1, Point q2);
-// Orients the arc about centre through the contact points t0 and t1 so that
-// its counter-clockwise sweep passes the direction of basePoint, converts
-// the angles to degrees and fills out. RadiusTooLarge, out untouched, when a
-// field would not be finite.
-StatusCode finish_fillet(Point centre, Point t0, Point t1, double r, FilletArc& out);
+
+// With the sides that the side point chose fixed, every radius test of a
+// construction is linear in the radius, so the radii that pass them all form
+// the open interval (lower, upper); none pass when `any` is false.
+struct PassingRadii {
+    bool any;
+    double lower, upper;  // -inf or +inf where a side has no bound
+};
+// The failure to report when radius r failed a radius test:
+// RadiusTooSmall when some larger radius passes every test, otherwise
+// RadiusTooLarge.
+StatusCode radius_failure(const PassingRadii& radii, double r);
+
+// A fillet that touches both elements: its centre and its contact points.
+struct Candidate {
+    Point centre, t0, t1;
+};
+// Orients the arc of radius r about c.centre between its contact points so
+// that its counter-clockwise sweep passes the direction of base, converts
+// the angles to degrees. The arc is a rounding of the corner at base when
+// that sweep is less than half a turn.
+FilletArc arc_facing(Point base, const Candidate& c, double r);
+// The counter-clockwise sweep of arc from start to end, in degrees.
+double sweep_degrees(const FilletArc& arc);
+// True when the arc sweeps less than half a turn, as every fillet of a
+// corner does.
+bool rounds_corner(const FilletArc& arc);
+// The sweep and the angles written decide an outcome only for a radius
+// above the coordinate tolerance: below it the contact points and the base
+// point coincide with the centre for angle_to, and the angles are 0.
+bool above_tolerance(double r);
+// True when the arc record would carry start and end angles that read as the
+// same direction, which a host may take for a full circle.
+bool angles_print_equal(const FilletArc& arc);
+
+// Fills out with the arc about c facing base. RadiusTooLarge, out untouched,
+// when a field would not be finite.
+StatusCode finish_fillet(Point base, const Candidate& c, double r, FilletArc& out);
+// The candidate about a centre, with its contact points on the two elements.
+using CandidateAt = Candidate (*)(Point centre);
+// The two crossings q1 and q2 of the offset elements are the centres of two
+// candidates: the one nearer side (q1 only when strictly nearer, so a tie
+// takes q2), unless its arc facing base sweeps half a turn or more and the
+// other one's does not.
+// BasePointNotAtIntersection when neither rounds a corner at base;
+// RadiusTooLarge when the arc's angles would print equal (its contact points
+// lie in one direction from the centre) or a field would not be finite. Out
+// is filled only on Ok.
+StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt candidate, double r,
+                         FilletArc& out);

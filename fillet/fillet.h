@@ -7,11 +7,18 @@
 #include "geom/status.h"
 #include "geom/geom.h"
 
-// Two lines. Ok, or BasePointNotAtIntersection for parallel lines (no single
-// crossing of the offset lines), or RadiusTooLarge when the result would not
-// be finite.
+// Every success is a real fillet of the corner at basePoint: an arc that
+// touches both elements and sweeps less than half a turn. The failures:
+// BasePointNotAtIntersection when no such arc rounds a corner at basePoint
+// (for two lines also when they are as good as parallel); RadiusTooSmall
+// when a radius test fails and some larger radius would pass every one of
+// them with the same sides; RadiusTooLarge when none would, or when the arc
+// could not be written (a field not finite, or, for arcs, start and end
+// angles that print the same).
+
+// Two lines: Ok, BasePointNotAtIntersection or RadiusTooLarge.
 StatusCode fillet_line_line(FilletArc& out);
-// The first line and the first arc. Ok, or RadiusTooLarge.
+// The first line and the first arc.
 StatusCode fillet_line_arc(FilletArc& out);
-// The two arcs. Ok, or RadiusTooLarge.
+// The two arcs.
 StatusCode fillet_arc_arc(FilletArc& out);

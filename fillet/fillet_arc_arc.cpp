@@ -3,41 +3,67 @@
 // outside) or r - R (inside), found by the law of cosines in the triangle of
 // the two centres and the crossing.
 #include <cmath>
+#include <limits>
 
 #include "fillet/construction.h"
 #include "fillet/fillet.h"
 #include "geom/elements.h"
 #include "geom/portable_math.h"
 
+namespace {
+
+// The offset radii are r1 +- R and r2 +- R by the sides; the tests ask for
+// positive offset radii and |r1' - r2'| < d < r1' + r2'. Outside both
+// circles that is |r1 - r2| < d and R > (d - r1 - r2)/2; inside both, upper
+// bounds only; outside the first and inside the second r1 + r2 > d, R < r2
+// and (r2 - r1 - d)/2 < R < (d - r1 + r2)/2, and the mirror. A d of 0
+// (concentric within the tolerance) never passes.
+PassingRadii passing_radii(const ArcRecord& first, const ArcRecord& second, Point side, double d)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const bool outside1 = unit_sign(circle_gap(side, first)) > 0.0;
+    const bool outside2 = unit_sign(circle_gap(side, second)) > 0.0;
+    const double r1 = first.r;
+    const double r2 = second.r;
+    if (outside1 && outside2) return {std::fabs(r1 - r2) < d, (d - r1 - r2) / 2.0, infinity};
+    if (!outside1 && !outside2)
+        return {std::fabs(r1 - r2) < d, -infinity, std::fmin(std::fmin(r1, r2), (r1 + r2 - d) / 2.0)};
+    if (outside1) return {r1 + r2 > d, (r2 - r1 - d) / 2.0, std::fmin(r2, (d - r1 + r2) / 2.0)};
+    return {r1 + r2 > d, (r1 - r2 - d) / 2.0, std::fmin(r1, (d - r2 + r1) / 2.0)};
+}
+
+}  // namespace
+
 StatusCode fillet_arc_arc(FilletArc& out)
 {
     const double r = radius;
     const ArcRecord& first = arcTable[0];
     const ArcRecord& second = arcTable[1];
-    const double r1 = offset_radius(first, sidePoint, r);
-    if (!(r1 > 0.0)) return RadiusTooLarge;
-    const double r2 = offset_radius(second, sidePoint, r);
-    if (!(r2 > 0.0)) return RadiusTooLarge;
-
-    // Nearly concentric centres have distance 0 and end at the first test.
-    // Touching counts as not crossing in both tests.
+    // Nearly concentric centres have distance 0 and fail the first crossing test.
     const double d = point_distance(first.cx, first.cy, second.cx, second.cy);
-    if (!(std::fabs(r1 - r2) < d)) return RadiusTooLarge;
-    if (!(r1 + r2 > d)) return RadiusTooLarge;
+    const auto failure = [&] { return radius_failure(passing_radii(first, second, sidePoint, d), r); };
+    const double r1 = offset_radius(first, sidePoint, r);
+    if (!(r1 > 0.0)) return failure();
+    const double r2 = offset_radius(second, sidePoint, r);
+    if (!(r2 > 0.0)) return failure();
+
+    // Touching counts as not crossing in both tests.
+    if (!(std::fabs(r1 - r2) < d)) return failure();
+    if (!(r1 + r2 > d)) return failure();
 
     // The tests above are the conditions for -1 < c < 1, but offset circles
     // that touch to within the last bits of d can still round c just outside
     // it: that is a radius that does not fit, not a case to clamp.
     const double c = (r1 * r1 - r2 * r2 + d * d) / (2.0f * r1 * d);
-    if (!(c >= -1.0 && c <= 1.0)) return RadiusTooLarge;
+    if (!(c >= -1.0 && c <= 1.0)) return failure();
     const double alpha = portable_acos(c);
     const double phi = angle_to(first.cx, first.cy, second.cx, second.cy);
 
     const Point q1 = {first.cx + r1 * portable_cos(phi + alpha), first.cy + r1 * portable_sin(phi + alpha)};
     const Point q2 = {first.cx + r1 * portable_cos(phi - alpha), first.cy + r1 * portable_sin(phi - alpha)};
-    const Point centre = nearer_candidate(sidePoint, q1, q2);
-
-    const Point t1 = point_toward(centre, first);
-    const Point t2 = point_toward(centre, second);
-    return finish_fillet(centre, t1, t2, r, out);
+    // Contact points from the stored records, in the centre's direction.
+    const auto candidate = [](Point centre) {
+        return Candidate{centre, point_toward(centre, arcTable[0]), point_toward(centre, arcTable[1])};
+    };
+    return finish_nearer(basePoint, sidePoint, q1, q2, candidate, r, out);
 }

@@ -2,11 +2,30 @@
 // point, of the line moved by R towards the side point and the circle
 // concentric with the arc at r + R (side point outside) or r - R (inside).
 #include <cmath>
+#include <limits>
 
 #include "fillet/construction.h"
 #include "fillet/fillet.h"
 #include "geom/elements.h"
 #include "geom/portable_math.h"
+
+namespace {
+
+// u is the distance of the circle's centre from the line, positive on the
+// side point's side. The offset circle's radius is r + R outside (or on the
+// circle) and r - R inside, the centre's distance from the offset line
+// u - R: outside the tests pass when u > -r and R > (u - r)/2; inside when
+// u < r and R < min(r, (u + r)/2), so there a larger radius never helps.
+PassingRadii passing_radii(const LineRecord& line, const ArcRecord& arc, Point side)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const double e = line.dist - (side.x * line.nx + side.y * line.ny);
+    const double u = unit_sign(e) * (line.dist - (arc.cx * line.nx + arc.cy * line.ny));
+    if (unit_sign(circle_gap(side, arc)) > 0.0) return {u > -arc.r, (u - arc.r) / 2.0, infinity};
+    return {u < arc.r, -infinity, std::fmin(arc.r, (u + arc.r) / 2.0)};
+}
+
+}  // namespace
 
 StatusCode fillet_line_arc(FilletArc& out)
 {
@@ -15,12 +34,13 @@ StatusCode fillet_line_arc(FilletArc& out)
     const ArcRecord& arc = arcTable[0];
     const LineRecord moved = offset_line(line, sidePoint, r);
     const double reach = offset_radius(arc, sidePoint, r);
-    if (!(reach > 0.0)) return RadiusTooLarge;  // inside a circle no larger than R
+    // Inside a circle no larger than R.
+    if (!(reach > 0.0)) return radius_failure(passing_radii(line, arc, sidePoint), r);
 
     // Signed distance of the arc's centre from the offset line; touching
     // (|t| equal to the offset radius) counts as missing.
     const double t = moved.dist - (arc.cx * moved.nx + arc.cy * moved.ny);
-    if (!(std::fabs(t) < reach)) return RadiusTooLarge;
+    if (!(std::fabs(t) < reach)) return radius_failure(passing_radii(line, arc, sidePoint), r);
     const Point foot = {arc.cx + t * moved.nx, arc.cy + t * moved.ny};
     const double h = std::sqrt(reach * reach - t * t);  // half the chord
 
@@ -29,9 +49,10 @@ StatusCode fillet_line_arc(FilletArc& out)
     const double theta = line.dirAngle;
     const Point q1 = {foot.x + h * portable_cos(theta), foot.y + h * portable_sin(theta)};
     const Point q2 = {foot.x + h * portable_cos(theta + storedPi), foot.y + h * portable_sin(theta + storedPi)};
-    const Point centre = nearer_candidate(sidePoint, q1, q2);
-
-    const Point onLine = foot_on_line(centre, line);
-    const Point onCircle = point_toward(centre, arc);
-    return finish_fillet(centre, onLine, onCircle, r, out);
+    // Contact points from the stored records: the foot on the line, the
+    // point of the circle in the centre's direction.
+    const auto candidate = [](Point centre) {
+        return Candidate{centre, foot_on_line(centre, lineTable[0]), point_toward(centre, arcTable[0])};
+    };
+    return finish_nearer(basePoint, sidePoint, q1, q2, candidate, r, out);
 }

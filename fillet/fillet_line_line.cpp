@@ -8,11 +8,70 @@
 #include "geom/elements.h"
 #include "geom/portable_math.h"
 
+namespace {
+
 // Below this |sin| of the angle between the offset lines' normals the lines
 // are taken as parallel. Collinear pieces given in opposite directions get
 // normals that differ by about 2e-8 through the rounded 6.2831853, so the
 // bound must sit above that; any real corner is far above it.
 constexpr double parallelTolerance = 1e-7;
+
+// Crossing of the lines n0.p = d0 and n1.p = d1 (unit normals), by Cramer's
+// rule with the determinant det; false when the lines count as parallel.
+bool crossing(double n0x, double n0y, double d0, double n1x, double n1y, double d1, double det, Point& p)
+{
+    if (!(std::fabs(det) >= parallelTolerance)) return false;
+    p = {(d0 * n1y - d1 * n0y) / det, (d1 * n0x - d0 * n1x) / det};
+    return true;
+}
+
+// The line through its end points as drawn, in normal form: the normal from
+// the end points' difference, turned to agree with the stored normal, and
+// the distance along it moved by r towards the side point, on the side the
+// stored record chose. The stored direction was taken with the rounded
+// 6.2831853 and turns the line about its first end point; far from that
+// point the drawn line is the better one.
+struct DrawnLine {
+    double nx, ny, dist;  // nx*x + ny*y = dist, unit normal; dist may be negative
+    double offsetDist;    // the same line moved by r towards the side point
+};
+
+DrawnLine drawn_line(const LineRecord& stored, Point side, double r)
+{
+    const double dx = stored.x2 - stored.x1;
+    const double dy = stored.y2 - stored.y1;
+    const double length = portable_hypot(dx, dy);
+    DrawnLine line = {-dy / length, dx / length, 0.0, 0.0};
+    if (line.nx * stored.nx + line.ny * stored.ny < 0.0) {
+        line.nx = -line.nx;
+        line.ny = -line.ny;
+    }
+    line.dist = line.nx * stored.x1 + line.ny * stored.y1;
+    const double e = stored.dist - (side.x * stored.nx + side.y * stored.ny);
+    line.offsetDist = line.dist - unit_sign(e) * r;
+    return line;
+}
+
+Point foot(Point p, const DrawnLine& line)
+{
+    const double t = line.dist - p.x * line.nx - p.y * line.ny;
+    return {p.x + t * line.nx, p.y + t * line.ny};
+}
+
+// The fillet from the lines as drawn; false when they count as parallel or
+// the arc still does not round the corner.
+bool refillet_as_drawn(double r, FilletArc& arc)
+{
+    const DrawnLine a = drawn_line(lineTable[0], sidePoint, r);
+    const DrawnLine b = drawn_line(lineTable[1], sidePoint, r);
+    Point centre = {};
+    if (!crossing(a.nx, a.ny, a.offsetDist, b.nx, b.ny, b.offsetDist, a.nx * b.ny - a.ny * b.nx, centre))
+        return false;
+    const Candidate c = {centre, foot(centre, a), foot(centre, b)};
+    return finish_fillet(basePoint, c, r, arc) == Ok && rounds_corner(arc);
+}
+
+}  // namespace
 
 StatusCode fillet_line_line(FilletArc& out)
 {
@@ -24,13 +83,19 @@ StatusCode fillet_line_line(FilletArc& out)
 
     // Cramer's rule, the determinant taken as the sine of the normals' angle.
     const double det = portable_sin(second.normalAngle - first.normalAngle);
-    if (!(std::fabs(det) >= parallelTolerance)) return BasePointNotAtIntersection;
-    const Point centre = {
-        (first.dist * second.ny - second.dist * first.ny) / det,
-        (second.dist * first.nx - first.dist * second.nx) / det,
-    };
+    Point centre = {};
+    if (!crossing(first.nx, first.ny, first.dist, second.nx, second.ny, second.dist, det, centre))
+        return BasePointNotAtIntersection;
 
-    const Point t0 = foot_on_line(centre, lineTable[0]);
-    const Point t1 = foot_on_line(centre, lineTable[1]);
-    return finish_fillet(centre, t0, t1, r, out);
+    const Candidate c = {centre, foot_on_line(centre, lineTable[0]), foot_on_line(centre, lineTable[1])};
+    FilletArc arc = {};
+    const StatusCode status = finish_fillet(basePoint, c, r, arc);
+    if (status != Ok) return status;
+    if (above_tolerance(r)) {
+        // A fillet of two lines sweeps 180 degrees less the corner's angle.
+        if (!rounds_corner(arc) && !refillet_as_drawn(r, arc)) return BasePointNotAtIntersection;
+        if (angles_print_equal(arc)) return BasePointNotAtIntersection;  // as good as parallel
+    }
+    out = arc;
+    return Ok;
 }

@@ -60,15 +60,17 @@ const FilletCase lineArcCases[] = {
      0, 5e-7, 3e-6},
     {"offset line through the centre", "2 -20 2 20\nci 0 0 10\nhn 2 9.7979590 1 8.7979590\n", 2, Ok, 0, 8, 0,
      89.9999987},
-    {"offset line touching", "14 -20 14 20\nci 0 0 10\nhn 10 0 12 3\n", 2, RadiusTooLarge, 0, 0, 0, 0},
+    {"offset line touching: a larger radius fits", "14 -20 14 20\nci 0 0 10\nhn 10 0 12 3\n", 2, RadiusTooSmall, 0, 0,
+     0, 0},
     {"offset line crossing", "14 -20 14 20\nci 0 0 10\nhn 10 0 12 3\n", 2.5, Ok, 11.5, 4.8989795, 203.0739147, 0},
     {"radius 0", LINE_X5 "hn 5 8.6602540 7 6\n", 0, Ok, 5, 8.6602540, 0, 0},
     {"infinite radius", LINE_X5 "hn 5 8.6602540 7 12\n", HUGE_VAL, RadiusTooLarge, 0, 0, 0, 0},
 };
 
 #define TWO_CIRCLES "ci 0 0 10\nci 15 0 10\n"
-#define TWO_CIRCLES_EXCHANGED "ci 15 0 10\nci 0 0 10\n"
 #define APART "ci 0 0 10\nci 25 0 10\nhn 10 0 12.5 3\n"
+// Each row runs with the arcs in both orders: which one is first changes
+// which crossing is called Q1, not the result.
 const FilletCase arcArcCases[] = {
     {"outside both", TWO_CIRCLES "hn 7.5 6.6143783 7.5 9\n", 2, Ok, 7.5, 9.3674970, 231.3178087, 308.6821825},
     {"inside both", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 2, Ok, 7.5, 2.7838822, 20.3641345, 159.6358628},
@@ -76,21 +78,13 @@ const FilletCase arcArcCases[] = {
      327.9108109, 52.8310996},
     {"inside the second", TWO_CIRCLES "hn 7.5 6.6143783 10 7\n", 2, Ok, 10.1666667, 6.3748638, 127.1688978,
      212.0891803},
-    {"exchanged, outside both", TWO_CIRCLES_EXCHANGED "hn 7.5 6.6143783 7.5 9\n", 2, Ok, 7.5, 9.3674970,
-     231.3178087, 308.6821825},
-    {"exchanged, inside both", TWO_CIRCLES_EXCHANGED "hn 7.5 6.6143783 7.5 4\n", 2, Ok, 7.5, 2.7838822,
-     20.3641345, 159.6358628},
-    {"exchanged, inside the first", TWO_CIRCLES_EXCHANGED "hn 7.5 6.6143783 5 7\n", 2, Ok, 4.8333333, 6.3748638,
-     327.9108109, 52.8310996},
-    {"exchanged, inside the second", TWO_CIRCLES_EXCHANGED "hn 7.5 6.6143783 10 7\n", 2, Ok, 10.1666667,
-     6.3748638, 127.1688978, 212.0891803},
     {"offset circles touch", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 2.5, RadiusTooLarge, 0, 0, 0, 0},
     {"just fits", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 2.4, Ok, 7.5, 1.2288206, 9.3048244, 170.6951730},
     {"barely fits", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 2.4999, Ok, 7.5, 0.0387300, 0.2958725, 179.7041249},
     {"offset radius 0", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 10, RadiusTooLarge, 0, 0, 0, 0},
     {"offset circles apart", TWO_CIRCLES "hn 7.5 6.6143783 7.5 4\n", 9, RadiusTooLarge, 0, 0, 0, 0},
-    {"circles apart, too small", APART, 2, RadiusTooLarge, 0, 0, 0, 0},
-    {"circles apart, touching", APART, 2.5, RadiusTooLarge, 0, 0, 0, 0},
+    {"circles apart, too small", APART, 2, RadiusTooSmall, 0, 0, 0, 0},
+    {"circles apart, touching", APART, 2.5, RadiusTooSmall, 0, 0, 0, 0},
     {"circles apart, bridged", APART, 3, Ok, 12.5, 3.5707142, 195.9423653, 344.0576259},
     {"concentric", "ci 0 0 10\nci 0 0 5\nhn 10 0 12 3\n", 2, RadiusTooLarge, 0, 0, 0, 0},
     {"nearly concentric", "ci 0 0 10\nci 0.02 0 5\nhn 10 0 12 3\n", 2, RadiusTooLarge, 0, 0, 0, 0},
@@ -98,16 +92,25 @@ const FilletCase arcArcCases[] = {
     {"infinite radius", TWO_CIRCLES "hn 7.5 6.6143783 7.5 9\n", HUGE_VAL, RadiusTooLarge, 0, 0, 0, 0},
 };
 
-void load(const char* records)
+void load(const std::string& records)
 {
     reset_elements();
     read_exchange_text(records);
 }
 
-void check(const FilletCase& c)
+// The records with their first two lines exchanged.
+std::string first_two_exchanged(const std::string& records)
+{
+    const std::size_t first = records.find('\n') + 1;
+    const std::size_t second = records.find('\n', first) + 1;
+    return records.substr(first, second - first) + records.substr(0, first) + records.substr(second);
+}
+
+void check(const FilletCase& c, const std::string& records)
 {
     SCOPED_TRACE(c.what);
-    load(c.records);
+    SCOPED_TRACE(records);
+    load(records);
     radius = c.r;
     const FilletArc untouched = {-1, -2, -3, -4, -5};
     resultArc = untouched;
@@ -124,6 +127,23 @@ void check(const FilletCase& c)
     EXPECT_NEAR(c.endAngle, resultArc.endAngle, c.angleBound);
 }
 
+void check(const FilletCase& c)
+{
+    check(c, c.records);
+}
+
+bool two_arcs(const std::string& records)
+{
+    return records.compare(0, 3, "ci ") == 0 && records.compare(records.find('\n') + 1, 3, "ci ") == 0;
+}
+
+// Two arcs in both orders.
+void check_both_orders(const FilletCase& c)
+{
+    check(c);
+    if (two_arcs(c.records)) check(c, first_two_exchanged(c.records));
+}
+
 TEST(Fillet, LineLine)
 {
     for (const FilletCase& c : lineLineCases) check(c);
@@ -136,7 +156,87 @@ TEST(Fillet, LineArc)
 
 TEST(Fillet, ArcArc)
 {
-    for (const FilletCase& c : arcArcCases) check(c);
+    for (const FilletCase& c : arcArcCases) check_both_orders(c);
+}
+
+// Corners where a fillet is easily confused with the other crossing's, or a
+// radius that does not fit with the wrong cause. Every success is a real
+// fillet: it touches both elements and sweeps less than 180 degrees towards
+// the base point. Expected values are the exact geometry; the bounds cover
+// the stored forms of pi.
+const FilletCase hardCorners[] = {
+    // Two lines.
+    {"near-parallel lines, the first drawn from a far end point", "-9900 7.2 100 0\n100 0 1000 0\nhn 100 0 101 1\n",
+     1, Ok, 100.00036, 1, 269.958747, 270, 1e-6, 1e-5},
+    {"the same lines, the first drawn from the corner", "100 0 -9900 7.2\n100 0 1000 0\nhn 100 0 101 1\n", 1, Ok,
+     100.00036, 1, 269.958747, 270, 1e-6, 1e-5},
+    // The stored direction of the first line is turned by 7.2e-9 about its
+    // far end point, which moves a centre this far out along the bisector.
+    {"near-parallel lines, side point in the narrow angle", "-9900 7.2 100 0\n100 0 1000 0\nhn 100 0 90 0.003\n", 1,
+     Ok, -2677.7781378, 1, 270, 89.958747, 0.1, 1e-5},
+    {"lines 5e-7 apart in direction: the angles print equal",
+     "0 0 10 10\n-7071.064276330686 -7071.0713473984961 0 0\nhn 0 0 -1 1\n", 1, BasePointNotAtIntersection, 0, 0,
+     0, 0},
+    {"a line shorter than the tolerance", "0 0 10 0\n0 0 0.0004 0.0004\nhn 0 0 3 4\n", 1, NotTwoElements, 0, 0, 0,
+     0},
+    // A line and a circle.
+    {"near-tangent line: the nearer candidate rounds the other crossing",
+     "-20 9.9 20 9.9\nci 0 0 10\nhn 1.4106735979665885 9.9 -0.5 10.5\n", 1, Ok, 1.4798649, 10.9, 262.2683738, 270,
+     1e-6, 1e-5},
+    {"rectangle reaching past the lower crossing", "5 -20 5 20\nci 0 0 10\nhn 5 8.660254037844387 7 -50\n", 2, Ok, 7,
+     9.7467943, 180, 234.3146653, 1e-6, 1e-5},
+    {"neither candidate rounds a corner at the base point", "-20 5 20 5\nci 0 0 10\nhn 0 -10 1 -9\n", 1,
+     BasePointNotAtIntersection, 0, 0, 0, 0},
+    {"line just off the circle: too small", "-20 10.5 20 10.5\nci 0 0 10\nhn 0 10 1 10.2\n", 0.2, RadiusTooSmall, 0,
+     0, 0, 0},
+    {"line just off the circle: fits", "-20 10.5 20 10.5\nci 0 0 10\nhn 0 10 1 10.2\n", 0.3, Ok, 1.4317821, 10.2, 90,
+     262.0095541, 1e-6, 1e-5},
+    // (22.2 - 14.1) / 2 rounds to 4.05, one step below R, yet 22.2 - R < 14.1 + R
+    // fails by rounding: the test sits at the lower end, and larger radii fit.
+    {"a radius failing by rounding at the lower end", "22.2 -20 22.2 20\nci 0 0 14.1\nhn 14.1 0 16 1\n",
+     4.050000000000001, RadiusTooSmall, 0, 0, 0, 0},
+    {"radius equal to the circle's, outside", LINE_X5 "hn 5 8.6602540 7 12\n", 10, Ok, 15, 13.2287566, 180,
+     221.4096221, 1e-6, 1e-5},
+    // Two circles.
+    {"nearly touching circles: too small", "ci 0 0 10\nci 20.01 0 10\nhn 10 0 10.005 1\n", 0.004, RadiusTooSmall, 0,
+     0, 0, 0},
+    {"nearly touching circles: fits", "ci 0 0 10\nci 20.01 0 10\nhn 10 0 10.005 1\n", 0.006, Ok, 10.005, 0.1414602,
+     180.8100485, 359.1899515, 1e-6, 1e-5},
+    {"nearly concentric circles, thin ring: too small", "ci 0 0 10\nci 0.04 0 5\nhn 10 0 7 0.5\n", 2,
+     RadiusTooSmall, 0, 0, 0, 0},
+    {"nearly concentric circles, thin ring: fits", "ci 0 0 10\nci 0.04 0 5\nhn 10 0 7 0.5\n", 2.5, Ok, 0.02,
+     7.4999733, 270.1527889, 89.8472111, 1e-6, 1e-5},
+    {"nearly concentric circles, thin ring: too large", "ci 0 0 10\nci 0.04 0 5\nhn 10 0 7 0.5\n", 3,
+     RadiusTooLarge, 0, 0, 0, 0},
+    {"thin ring, base point on the far side: both arcs sweep over 180", "ci 0 0 10\nci 0.04 0 5\nhn -10 0 -7 0.5\n",
+     2.5, BasePointNotAtIntersection, 0, 0, 0, 0},
+    {"rectangle reaching past the other candidate", TWO_CIRCLES "hn 7.5 6.6143783 7.5 -1\n", 2, Ok, 7.5, 2.7838822,
+     20.3641348, 159.6358652, 1e-6, 1e-5},
+    {"offset circles touching from inside: a larger radius fits", "ci 0 0 10\nci 2 0 5\nhn 10 0 9 1\n", 1.5,
+     RadiusTooSmall, 0, 0, 0, 0},
+    {"offset circles crossing inside", "ci 0 0 10\nci 2 0 5\nhn 10 0 9 1\n", 2, Ok, 4.75, 6.4371966, 246.8676036,
+     53.5764264, 1e-6, 1e-5},
+    // (10 + R) - (5 + R) rounds below 5: the offset circles pass the tests
+    // by rounding, and both contact points lie straight left of the centre.
+    {"circles touching inside, contact points in one direction", "ci 0 0 10\nci 5 0 5\nhn 10 0 11 1\n", 0.5461,
+     RadiusTooLarge, 0, 0, 0, 0},
+    {"radius equal to the circle's the side point is in", TWO_CIRCLES "hn 7.5 6.6143783 10 7\n", 10, RadiusTooLarge,
+     0, 0, 0, 0},
+};
+
+TEST(Fillet, HardCorners)
+{
+    for (const FilletCase& c : hardCorners) check_both_orders(c);
+}
+
+// Candidates at equal distances from the side point take Q2, the one to the
+// right of the direction from the first centre to the second; both round a
+// corner at the base point, so the 180-degree rule does not decide. (With
+// the arcs exchanged the direction is pi, and rounding makes Q1 the nearer.)
+TEST(Fillet, ArcArcTieTakesQ2)
+{
+    check({"tie", "ci 0 0 10\nci 25 0 10\nhn 10 0 12.5 0\n", 3, Ok, 12.5, -3.5707142, 15.9423686, 164.0576314, 1e-6,
+           1e-5});
 }
 
 // The exact counts choose the case; anything else is a status of its own.
@@ -159,6 +259,11 @@ TEST(Fillet, CountsChooseTheConstruction)
         {"0 0 1 0\n0 0 0 1\nhn 5 5 6 6\n", BasePointNotAtIntersection},
         {"0 0 1 0\nci 0 0 1\nhn 5 5 6 6\n", BasePointNotAtIntersection},
         {"ci 0 0 1\nci 3 0 1\nhn 5 5 6 6\n", BasePointNotAtIntersection},
+        // A line without length is no element; alone it is still too few.
+        {"0 0 1 0\n0 0 0 0\nhn 0 0 1 1\n", NotTwoElements},
+        {"0 0 0 0\nci 0 0 1\nhn 1 0 2 1\n", NotTwoElements},
+        {"0 0 0 0\n", BasePointNotAtIntersection},
+        {"0 0 0 0\n0 0 1 0\n0 0 0 1\n", NotTwoElements},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.records);

@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (lineCount < 0 || arcCount < 0) std::abort();
     const StatusCode status = construct_fillet();
-    if (status < Ok || status > NotTwoElements) std::abort();
+    // The search and the constructions report nothing else; the radius is a valid 5.
+    const bool known = status == Ok || status == RadiusTooLarge || status == BasePointNotAtIntersection ||
+                       status == NotTwoElements || status == RadiusTooSmall;
+    if (!known) std::abort();
     if (status == Ok) {
         const double fields[] = {resultArc.cx, resultArc.cy, resultArc.r, resultArc.startAngle, resultArc.endAngle};
         for (double f : fields)

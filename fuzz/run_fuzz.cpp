@@ -43,7 +43,7 @@ bool is_e_field(const std::string& s, std::size_t& at)
 
 bool is_allowed_outcome(const std::string& s)
 {
-    for (int status = RadiusTooLarge; status <= BatchFileNotFound; ++status)
+    for (int status = RadiusTooLarge; status <= RadiusNotValid; ++status)
         if (s == format_message_record(static_cast<StatusCode>(status))) return true;
     if (s.compare(0, 2, "ci") != 0) return false;
     std::size_t at = 2;

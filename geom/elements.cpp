@@ -5,6 +5,7 @@ constexpr double defaultRadius = 5.0;
 
 LineRecord lineTable[storedElementCount];
 int lineCount;
+bool lineWithoutDirection;
 ArcRecord arcTable[storedElementCount];
 int arcCount;
 double scaleTable[layerGroupCount];
@@ -18,6 +19,7 @@ void reset_elements()
     for (LineRecord& line : lineTable) line = LineRecord{};
     for (ArcRecord& arc : arcTable) arc = ArcRecord{};
     lineCount = 0;
+    lineWithoutDirection = false;
     arcCount = 0;
     for (double& scale : scaleTable) scale = 0.0;
     layerGroup = 0;

@@ -11,6 +11,7 @@ constexpr int layerGroupCount = 16;
 
 extern LineRecord lineTable[storedElementCount];  // the first two lines, normalised
 extern int lineCount;                             // line records in the file, also beyond two
+extern bool lineWithoutDirection;                 // a stored line's end points coincided when read
 extern ArcRecord arcTable[storedElementCount];    // the first two arcs, angles in radians
 extern int arcCount;                              // "ci" records in the file, also beyond two
 extern double scaleTable[layerGroupCount];        // scale of each layer group; starts at 0

@@ -57,6 +57,9 @@ double point_distance(double x1, double y1, double x2, double y2);
 double circle_gap(Point p, const ArcRecord& arc);
 // Direction from (x1, y1) to (x2, y2) in [0, 6.2831853); 0 for coincident points.
 double angle_to(double x1, double y1, double x2, double y2);
+// False when the line's end points coincide by the test of angle_to: it then
+// has no direction of its own.
+bool has_direction(const LineRecord& line);
 // +1 or -1 by the sign of x; +1 for either zero.
 double unit_sign(double x);
 // Foot of the perpendicular from p onto the line, from its normal form alone.

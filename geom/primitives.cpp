@@ -39,14 +39,28 @@ double circle_gap(Point p, const ArcRecord& arc)
 // below the tolerance. Negative directions get 6.2831853 added, so a direction
 // just below +x comes out about 7.2e-9 short of the exact angle and every
 // result stays below the full-circle end angle 6.2831854.
+namespace {
+
+bool coincide(double dx, double dy)
+{
+    return std::fabs(dx) + std::fabs(dy) < coordTolerance;
+}
+
+}  // namespace
+
 double angle_to(double x1, double y1, double x2, double y2)
 {
     const double dx = x2 - x1;
     const double dy = y2 - y1;
-    if (std::fabs(dx) + std::fabs(dy) < coordTolerance) return 0.0;
+    if (coincide(dx, dy)) return 0.0;
     double a = portable_atan2(dy, dx);
     if (a < 0.0) a += storedTwoPiWrap;
     return a;
+}
+
+bool has_direction(const LineRecord& line)
+{
+    return !coincide(line.x2 - line.x1, line.y2 - line.y1);
 }
 
 double unit_sign(double x)

@@ -189,7 +189,7 @@ std::string render_preview(StatusCode status, const FilletArc& arc)
     const int lines = std::min(lineCount, storedElementCount);
     const int arcs = std::min(arcCount, storedElementCount);
     // The search has run and succeeded whenever a construction reported.
-    const bool located = status == Ok || status == RadiusTooLarge;
+    const bool located = status == Ok || status == RadiusTooLarge || status == RadiusTooSmall || status == RadiusNotValid;
 
     std::vector<Point> bounds = {hnPoint1, hnPoint2};
     for (int i = 0; i < lines; ++i) {

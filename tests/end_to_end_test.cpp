@@ -38,7 +38,8 @@ const RunCase runCases[] = {
      "ci 2.500000e+00 2.500000e+00 2.500000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
     {"the last /R counts", typicalInput, {"/R1", "/R2.5"},
      "ci 2.500000e+00 2.500000e+00 2.500000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
-    {"/R without a number is radius 0", typicalInput, {"/Rabc"},
+    {"/R without a number is no radius", typicalInput, {"/Rabc"}, radiusNotValidRecord},
+    {"/R0 is a radius", typicalInput, {"/R0"},
      // The crossing comes out of Cramer's rule as -0, and "%e" keeps the sign.
      "ci -0.000000e+00 -0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 1.000000e+00 0.000000e+00\r\nhr\r\n"},
     {"/r in small letters is ignored", typicalInput, {"/r2.5", "R3", "-R4"}, typicalArc},
@@ -62,6 +63,76 @@ TEST(EndToEnd, RewritesTheExchangeFile)
     for (const RunCase& c : runCases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.expected, run_on_exchange(c.input, c.args));
+    }
+}
+
+// A radius is valid when the text that last set it starts with a number and
+// that number is not below zero; the check comes right before the
+// construction, so every outcome reached earlier stays as it was.
+TEST(EndToEnd, RadiusMustBeANumberNotBelowZero)
+{
+    const std::string twoAndAHalf =
+        "ci 2.500000e+00 2.500000e+00 2.500000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
+    const struct {
+        const char* what;
+        std::string input;
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {"empty", typicalInput, {"/R"}, radiusNotValidRecord},
+        {"a sign alone", typicalInput, {"/R-"}, radiusNotValidRecord},
+        {"a point alone", typicalInput, {"/R."}, radiusNotValidRecord},
+        {"inf is no number", typicalInput, {"/Rinf"}, radiusNotValidRecord},
+        {"nan is no number", typicalInput, {"/Rnan"}, radiusNotValidRecord},
+        {"spaces alone", typicalInput, {"/R   "}, radiusNotValidRecord},
+        {"negative", typicalInput, {"/R-3"}, radiusNotValidRecord},
+        {"negative beyond range", typicalInput, {"/R-1e999"}, radiusNotValidRecord},
+        {"the smallest negative", typicalInput, {"/R-4.9e-324"}, radiusNotValidRecord},
+        {"-0 is zero",
+         typicalInput,
+         {"/R-0"},
+         "ci -0.000000e+00 -0.000000e+00 -0.000000e+00 0.000000e+00 0.000000e+00 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+        {"a number with a unit keeps the number", typicalInput, {"/R2.5mm"}, twoAndAHalf},
+        {"leading spaces", typicalInput, {"/R  2.5"}, twoAndAHalf},
+        {"a later valid radius counts", typicalInput, {"/Rabc", "/R2.5"}, twoAndAHalf},
+        {"a later invalid radius counts", typicalInput, {"/R2.5", "/Rabc"}, radiusNotValidRecord},
+        {"no corner on the elements comes first", "hn 5 5 6 6\n0 0 10 0\n0 0 0 10\n", {"/R-3"},
+         notAtIntersectionRecord},
+        {"three lines come first", typicalInput + "1 1 2 2\r\n", {"/Rabc"}, notTwoElementsRecord},
+        {"one element comes first", "0 0 10 0\n", {"/Rabc"}, notAtIntersectionRecord},
+        {"a line and an arc", "5 -20 5 20\nci 0 0 10\nhn 5 8.6602540 7 6\n", {"/R-2"}, radiusNotValidRecord},
+        {"two arcs", "ci 0 0 10\nci 15 0 10\nhn 7.5 6.6143783 7.5 9\n", {"/R"}, radiusNotValidRecord},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, run_on_exchange(c.input, c.args));
+    }
+}
+
+// A line whose end points coincide within the coordinate tolerance has no
+// direction and is no element: the count of two elements is not met.
+TEST(EndToEnd, LineWithoutLengthIsNoElement)
+{
+    const struct {
+        const char* what;
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"two lines", "hn 0 0 3 4\n0 0 10 0\n0 0 0.0004 0.0004\n", notTwoElementsRecord},
+        {"the first of two lines", "hn 0 0 3 4\n0 0 0.0008 0\n0 0 0 10\n", notTwoElementsRecord},
+        {"a line and an arc", "hn 10 0 12 3\n14 0 14 0.0005\nci 0 0 10\n", notTwoElementsRecord},
+        {"just long enough: the sum of |dx| and |dy| reaches the tolerance", "hn 0 0 3 4\n0 0 10 0\n0 0 0 0.0009\n",
+         typicalArc},
+        {"the tolerance in force when the line is read",
+         "hs 10 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\nhn 0 0 3 4\n0 0 10 0\n0 0 0 0.005\nlg0\n", typicalArc},
+        {"read after the tolerance grew", "hs 10 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\nlg0\nhn 0 0 3 4\n0 0 10 0\n0 0 0 0.005\n",
+         notTwoElementsRecord},
+        {"one line alone", "hn 0 0 3 4\n0 0 0 0\n", notAtIntersectionRecord},
+        {"three elements", "hn 0 0 3 4\n0 0 10 0\n0 0 0 10\n5 5 5 5\n", notTwoElementsRecord},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, run_on_exchange(c.input));
     }
 }
 

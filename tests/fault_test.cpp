@@ -233,9 +233,10 @@ const FaultCase faultCases[] = {
     {"nan and inf are no line records", exchange_with("hn 0 0 3 4\nnan 0 10 0\ninf 0 0 10\n0 0 0 10\n"),
      exchange_args, {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
     {"1e999 as a scale", exchange_with("hs 1e999 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\nlg0\n" + corner), exchange_args,
-     {{"jwc_temp.txt", notAtIntersectionRecord}}, false},
+     {{"jwc_temp.txt", notTwoElementsRecord}}, false},  // every line is shorter than an infinite tolerance
     // "/R".
-    {"/R empty: radius 0", exchange_with(corner), with_args({"/R"}), {{"jwc_temp.txt", zeroArc}}, false},
+    {"/R empty: not a radius", exchange_with(corner), with_args({"/R"}), {{"jwc_temp.txt", radiusNotValidRecord}},
+     false},
     {"/R with a huge exponent", exchange_with(corner), with_args({"/R1e99999999999"}),
      {{"jwc_temp.txt", radiusTooLargeRecord}}, false},
     {"/R with a tiny exponent: radius 0", exchange_with(corner), with_args({"/R1e-99999"}),
