@@ -82,6 +82,7 @@ if grep -q -F '[  SKIPPED ]' "$log"; then
 fi
 grep -F '[       OK ] EndToEnd.DirectoryNamesAsTheHostGivesThem' "$log" | sed "s/^[0-9]*: /code page $acp: /" |
   grep . || fail "EndToEnd.DirectoryNamesAsTheHostGivesThem did not run and pass"
+echo "$(grep -c -F '[       OK ] ' "$log") tests run and passed, none skipped"
 
 # The sample batch file as the host runs it: through cmd, in the folder that
 # holds jwc_temp.txt. A /R given to the batch file is written back into it
