@@ -1,5 +1,5 @@
 @echo off
-rem Rounds the corner picked in the CAD host: set this file as its external command.
+rem Rounds the corner picked in the CAD program: set this file as its external command.
 rem fillet.exe reads jwc_temp.txt in the folder after /P and writes the arc back.
 rem The radius is kept on line 9 of this file, characters 18 to 24: /B reads it
 rem there, and a /R after /B writes a new one there. To change it, run this file

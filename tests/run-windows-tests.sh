@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Runs the Windows build's test suite under Wine, headless, in a fresh private
-# prefix with a Japanese ANSI code page (932), and removes the prefix after.
-#   tests/run-windows-tests.sh BUILD_DIR [ctest arguments...]
+# prefix with the Japanese ANSI code page (932), then the sample batch file
+# through Wine's cmd, and removes the prefix after.
+#   tests/run-windows-tests.sh BUILD_DIR [ZIP]
+# WINEARCH chooses the prefix: win64 (the default; it runs 32-bit programs
+# too, as 64-bit Windows does) or win32. With ZIP, the package is also
+# unpacked into an empty folder and its fillet.bat run from there.
+# FILLET_RECORD_DIR, when set, is handed on to the suite (tests/tool_process.h).
 set -euo pipefail
 build=$(cd "$1" && pwd)
-shift
+zip=${2:+$(cd "$(dirname "$2")" && pwd)/$(basename "$2")}
+src=$(cd "$(dirname "$0")/.." && pwd)
+export WINEARCH=${WINEARCH:-win64}
+case "$WINEARCH" in
+  win32|win64) ;;
+  *) echo "WINEARCH must be win32 or win64, not $WINEARCH" >&2; exit 2 ;;
+esac
 
 work=$(mktemp -d /tmp/fillet-wine.XXXXXX)
 export WINEPREFIX="$work/prefix"
@@ -14,18 +25,31 @@ export TMPDIR="$work/tmp"                 # one TMPDIR for every wine command: o
 mkdir -p "$TMPDIR"
 unset DISPLAY
 
-# Japanese locale for Wine's code page; generated privately, nothing installed.
-localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" 2>/dev/null || mkdir -p "$work/locale"
-if [ -d "$work/locale/ja_JP.UTF-8" ]; then
-  export LOCPATH="$work/locale" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-fi
-
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+fail() {
+  echo "$WINEARCH: $*" >&2
+  exit 1
+}
+
+# The Japanese locale gives Wine the code page 932, under which the host
+# passes folder names; generated privately, nothing installed. Without it the
+# Japanese folder names would arrive as '?' and their tests could not run.
+mkdir -p "$work/locale"
+if ! localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" >"$work/localedef.log" 2>&1; then
+  cat "$work/localedef.log" >&2
+  fail "cannot make the Japanese locale ja_JP.UTF-8 with localedef (Debian package locales):" \
+       "the tests under code page 932 need it"
+fi
+# Only the programs started from here need it; the warning of this shell that
+# it cannot switch to it is of no use.
+export LOCPATH="$work/locale"
+{ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8; } 2>/dev/null
 
 # The prefix is made by one whole first session that is allowed to end;
 # then a persistent server and a warm-up, all streams redirected so that no
@@ -35,31 +59,105 @@ trap cleanup EXIT
   wineserver -w
   wineserver -p60
   wine cmd /c exit
-} </dev/null >"$work/setup.log" 2>&1
+} </dev/null >"$work/setup.log" 2>&1 || { cat "$work/setup.log" >&2; fail "the Wine prefix could not be made"; }
 
-ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+grep -q "^#arch=$WINEARCH" "$WINEPREFIX/system.reg" || fail "the prefix is not a $WINEARCH prefix"
+acp=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>/dev/null |
+      tr -d '\r' | awk '$1 == "ACP" { print $3 }')
+[ "$acp" = 932 ] || fail "Wine's ANSI code page is '${acp}', not 932"
+machine=$(LC_ALL=C objdump -f "$build/fillet.exe" 2>/dev/null | sed -n 's/.*file format //p')
+echo "$WINEARCH prefix, ANSI code page $acp, $(basename "$build")/fillet.exe: $machine"
 
-# The sample batch file as the host runs it: through cmd, from a folder with
-# a space in its name, in the folder that holds jwc_temp.txt. A /R given to
-# the batch file is written back into it and used by the next run.
-src=$(cd "$(dirname "$0")/.." && pwd)
-tools="$work/my tools"
-mkdir -p "$tools" "$work/drawing"
-cp "$build/fillet.exe" "$src/packaging/fillet.bat" "$tools/"
+# The whole suite. Its log is kept beside the build; a skipped test fails the
+# run, and the test of folder names as the host gives them must have run.
+log="$build/wine-$WINEARCH.log"
+if ! ctest --test-dir "$build" -V --timeout 600 >"$log" 2>&1; then
+  cat "$log"
+  fail "the suite failed under Wine (log: $log)"
+fi
+grep -F -e '[  PASSED  ]' -e '[  SKIPPED ]' -e 'tests passed' "$log" | sed 's/^[0-9]*: //'
+if grep -q -F '[  SKIPPED ]' "$log"; then
+  grep -F -B3 '[  SKIPPED ]' "$log" >&2
+  fail "tests were skipped"
+fi
+grep -F '[       OK ] EndToEnd.DirectoryNamesAsTheHostGivesThem' "$log" | sed "s/^[0-9]*: /code page $acp: /" |
+  grep . || fail "EndToEnd.DirectoryNamesAsTheHostGivesThem did not run and pass"
+echo "$(grep -c -F '[       OK ] ' "$log") tests run and passed, none skipped"
+
+# The sample batch file as the host runs it: through cmd, in the folder that
+# holds jwc_temp.txt. A /R given to the batch file is written back into it
+# and used by the next run.
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 arc() {
   printf 'ci %s %s %s 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n' "$1" "$1" "$1"
 }
-check_batch_run() {
-  cp "$src/examples/line_line.txt" "$work/drawing/jwc_temp.txt"
+# run_batch TOOLS_DIR DRAWING_DIR [arguments]: fillet.bat of TOOLS_DIR run by
+# cmd in DRAWING_DIR on a fresh copy of the line-line example.
+run_batch() {
+  local tools=$1 drawing=$2
+  shift 2
+  mkdir -p "$drawing"
+  cp "$src/examples/line_line.txt" "$drawing/jwc_temp.txt"
   local rc=0
-  (cd "$work/drawing" && wine cmd /c "Z:${tools//\//\\}\\fillet.bat" "$@" </dev/null >"$work/cmd.log" 2>&1) || rc=$?
-  if [ "$rc" != 0 ] || ! cmp -s "$work/drawing/jwc_temp.txt" <(arc "$expected"); then
-    echo "fillet.bat $* under cmd: exit status $rc, exchange file:" >&2
-    cat -v "$work/drawing/jwc_temp.txt" "$work/cmd.log" >&2
-    exit 1
-  fi
+  (cd "$drawing" && wine cmd /c "$(winpath "$tools")\\fillet.bat" "$@" </dev/null >"$work/cmd.log" 2>&1) || rc=$?
+  [ "$rc" = 0 ] || { cat -v "$work/cmd.log" >&2; fail "fillet.bat $* under cmd: exit status $rc"; }
 }
-expected=5.000000e+00; check_batch_run
-expected=2.500000e+00; check_batch_run /R2.5
-expected=2.500000e+00; check_batch_run
-echo "sample batch file under cmd: radius kept and written back"
+# expect_arc FILE RADIUS WHAT
+expect_arc() {
+  cmp -s "$1" <(arc "$2") && return
+  cat -v "$1" "$work/cmd.log" >&2
+  fail "$3: $1 does not hold the arc of radius $2"
+}
+# check_radius_kept TOOLS_DIR DRAWING_DIR WHAT: the shipped radius, a new one
+# given once with /R, and the next run using it.
+check_radius_kept() {
+  run_batch "$1" "$2";        expect_arc "$2/jwc_temp.txt" 5.000000e+00 "$3, first run"
+  run_batch "$1" "$2" /R7.5;  expect_arc "$2/jwc_temp.txt" 7.500000e+00 "$3, run with /R7.5"
+  run_batch "$1" "$2";        expect_arc "$2/jwc_temp.txt" 7.500000e+00 "$3, the run after /R7.5"
+}
+install_tools() {
+  mkdir -p "$1"
+  cp "$build/fillet.exe" "$src/packaging/fillet.bat" "$1/"
+}
+
+# A folder with a space in its name.
+install_tools "$work/my tools"
+check_radius_kept "$work/my tools" "$work/drawing" "fillet.bat in a folder with a space"
+echo "fillet.bat under cmd from a folder with a space: radius 5, /R7.5 written back and used"
+
+# Folders with Japanese names: 表 is 0x95 0x5C in code page 932, so the path
+# of the batch file after /B holds a 0x5C that is no separator.
+install_tools "$work/ツール 表"
+check_radius_kept "$work/ツール 表" "$work/図面 表" "fillet.bat in a folder with a Japanese name"
+echo "fillet.bat under cmd from folders with Japanese names: radius 5, /R7.5 written back and used"
+
+# The /P folder as the read-mes tell it: a folder with a space, in quotes,
+# its closing backslash doubled. The single backslash before the quote, the
+# form they warn against, escapes the quote and must leave the file alone.
+drawings="$work/my drawings"
+mkdir -p "$drawings" "$work/elsewhere"
+quoted_p() {
+  local tools="$work/quoted tools" p lines
+  install_tools "$tools"
+  p="\"/P$(winpath "$drawings")$1\""
+  # Line 8 is the command line; its /P.\ becomes the quoted folder.
+  mapfile -t lines <"$tools/fillet.bat"
+  [[ ${lines[7]} == *'/P.\ '* ]] || fail "line 8 of fillet.bat does not pass /P.\\"
+  lines[7]=${lines[7]/'/P.\'/"$p"}
+  printf '%s\n' "${lines[@]}" >"$tools/fillet.bat"
+  cp "$src/examples/line_line.txt" "$drawings/jwc_temp.txt"
+  run_batch "$tools" "$work/elsewhere"
+}
+quoted_p '\\'
+expect_arc "$drawings/jwc_temp.txt" 5.000000e+00 '"/P<folder>\\" in fillet.bat'
+quoted_p '\'
+cmp -s "$drawings/jwc_temp.txt" "$src/examples/line_line.txt" || fail '"/P<folder>\" in fillet.bat changed the file'
+echo "fillet.bat with \"/P<folder with a space>\\\\\": rewrites the file there; with \"/P<folder>\\\": does not"
+
+if [ -n "$zip" ]; then
+  # The package as a user has it after unpacking it into an empty folder.
+  mkdir "$work/unpacked"
+  unzip -q "$zip" -d "$work/unpacked"
+  check_radius_kept "$work/unpacked" "$work/zip drawing" "fillet.bat of the unpacked $(basename "$zip")"
+  echo "$(basename "$zip") unpacked: fillet.bat runs, radius 5, /R7.5 written back and used"
+fi

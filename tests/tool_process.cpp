@@ -85,12 +85,17 @@ bool file_exists(const std::string& path)
 namespace {
 
 // Quotes one argument by the rules the C runtime uses to split a command line.
+// The runtime reads the command line in the system's narrow code page, where
+// a two-byte character can end in 0x5C (the trail byte of 表 in code page
+// 932): such a byte is part of its character, never a backslash, so a lead
+// byte takes the byte after it along unseen.
 std::string quote_argument(const std::string& arg)
 {
     if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
     std::string out = "\"";
     std::size_t backslashes = 0;
-    for (char c : arg) {
+    for (std::size_t i = 0; i < arg.size(); ++i) {
+        const char c = arg[i];
         if (c == '\\') {
             ++backslashes;
             continue;
@@ -98,6 +103,7 @@ std::string quote_argument(const std::string& arg)
         out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
         backslashes = 0;
         out += c;
+        if (IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < arg.size()) out += arg[++i];
     }
     out.append(backslashes * 2, '\\');
     return out + "\"";
