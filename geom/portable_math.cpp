@@ -448,9 +448,18 @@ DD poly(const double (&c)[N][2], DD s)
 }
 
 // r = j/64 + t with |t| <= 1/128; sin(j/64 + t) and cos(j/64 + t) from the
-// table and the polynomials of t.
-SinCosDD sin_cos_dd(DD r)
+// table and the polynomials of t. Only the ones asked for are combined.
+SinCosDD sin_cos_dd(DD r, bool wantSin, bool wantCos)
 {
+    if (std::fabs(r.hi) < 0x1p-26) {
+        // sin r = r - r^3/6 and cos r = 1 - r^2/2 + r^4/24 leave out less
+        // than 2^-110.
+        const double cube = r.hi * r.hi * r.hi * (1.0 / 6.0);
+        DD sq = two_prod(r.hi, r.hi);
+        sq.lo += 2.0 * r.hi * r.lo;
+        const DD c = fast_two_sum(1.0, -0.5 * sq.hi);
+        return {fast_two_sum(r.hi, r.lo - cube), fast_two_sum(c.hi, c.lo + (sq.hi * sq.hi * (1.0 / 24.0) - 0.5 * sq.lo))};
+    }
     const double jf = nearest_integer(r.hi * tab::tableStep);
     const DD t = two_sum(r.hi - jf / tab::tableStep, r.lo);
     const DD s = mul(t, t);
@@ -462,10 +471,12 @@ SinCosDD sin_cos_dd(DD r)
     DD S = {e[0], e[1]};
     const DD C = {e[2], e[3]};
     if (jf < 0) S = neg(S);
-    // sin(a + t) = S + (C sin t + S (cos t - 1)); cos(a + t) = C + (S' ...)
-    const DD sinR = add(S, add(mul(C, sinT), mul(S, cosTm1)));
-    const DD cosR = add(C, add(mul(C, cosTm1), neg(mul(S, sinT))));
-    return {sinR, cosR};
+    // sin(a + t) = S + (C sin t + S (cos t - 1));
+    // cos(a + t) = C + (C (cos t - 1) - S sin t)
+    SinCosDD out = {{0.0, 0.0}, {0.0, 0.0}};
+    if (wantSin) out.s = add(S, add(mul(C, sinT), mul(S, cosTm1)));
+    if (wantCos) out.c = add(C, add(mul(C, cosTm1), neg(mul(S, sinT))));
+    return out;
 }
 
 struct SinCosTD {
@@ -528,7 +539,10 @@ double trig(Trig f, double x, bool forceAccurate)
 
     const bool small = ax <= cwLimit;
     const ReducedDD red = small ? reduce_small(x) : reduce_large(x);
-    const SinCosDD sc = sin_cos_dd(red.r);
+    // sin needs sin r in even quadrants, cos r in odd ones; cos the reverse.
+    const bool odd = (red.quadrant & 1) != 0;
+    const bool wantSin = f == Trig::Tan || (f == Trig::Sin) != odd;
+    const SinCosDD sc = sin_cos_dd(red.r, wantSin, f == Trig::Tan || !wantSin);
     DD v;
     if (f == Trig::Tan) {
         v = (red.quadrant & 1) ? neg(div(sc.c, sc.s)) : div(sc.s, sc.c);
@@ -610,15 +624,13 @@ double atan2_impl(double y, double x, bool forceAccurate)
     if (is_nan(x) || is_nan(y)) return x + y;
     const bool negY = std::signbit(y);
     const bool negX = std::signbit(x);
-    double ax = std::fabs(x);
-    double ay = std::fabs(y);
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
     auto sign = [negY](double v) { return negY ? -v : v; };
     if (ay == 0.0) return negX ? sign(tab::pi[0]) : y;
     if (ax == 0.0) return sign(tab::halfPi[0]);
-    if (is_inf(ax) && is_inf(ay)) {
-        ax = 1.0;
-        ay = 1.0;
-    } else if (is_inf(ay)) {
+    if (ax == ay) return sign(negX ? tab::threeQuarterPi : 0.5 * tab::halfPi[0]);  // diagonals, infinite too
+    if (is_inf(ay)) {
         return sign(tab::halfPi[0]);
     } else if (is_inf(ax)) {
         return negX ? sign(tab::pi[0]) : sign(0.0);

@@ -13,6 +13,8 @@ constexpr double halfPiParts[5] = {0x1.921fb54442d00p+0, 0x1.8469898cc5180p-48, 
 // pi/2 and pi as three doubles each.
 constexpr double halfPi[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54, -0x1.f1976b7ed8fbcp-110};
 constexpr double pi[3] = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53, -0x1.f1976b7ed8fbcp-109};
+// 3pi/4 rounded to double (pi/4 is half of halfPi[0]).
+constexpr double threeQuarterPi = 0x1.2d97c7f3321d2p+1;
 
 // The binary digits of 2/pi after the point, 32 to a word.
 constexpr unsigned long twoOverPiWords[40] = {
