@@ -46,6 +46,7 @@
 #endif
 
 unsigned long portable_math_detail::accurateRuns = 0;
+double portable_math_detail::worstDoubleDoubleError = 0.0;
 
 namespace {
 
@@ -313,6 +314,15 @@ double round_td(TD v)
     return r;
 }
 
+// Rounds the triple-double and notes how far the double-double result was
+// from it (relative), for the checking tool.
+double round_accurate(TD v, DD fast)
+{
+    const double err = std::fabs(((fast.hi - v.h) + (fast.lo - v.m)) - v.l) / std::fabs(v.h);
+    if (err > portable_math_detail::worstDoubleDoubleError) portable_math_detail::worstDoubleDoubleError = err;
+    return round_td(v);
+}
+
 // The rounding of a double-double whose relative error is below 2^-100:
 // hi is the double nearest hi + lo; it is also the one nearest the exact
 // value unless lo plus the error reaches half the gap to the neighbour on
@@ -514,7 +524,7 @@ V quadrant_value(Trig f, int quadrant, V s, V c, V (*negate)(V))
     return s;
 }
 
-double trig_accurate(Trig f, double x)
+double trig_accurate(Trig f, double x, DD fast)
 {
     ++portable_math_detail::accurateRuns;
     const ReducedTD red = reduce_small_td(x);
@@ -525,7 +535,7 @@ double trig_accurate(Trig f, double x)
     } else {
         v = quadrant_value<TD>(f, red.quadrant, sc.s, sc.c, tneg);
     }
-    return round_td(v);
+    return round_accurate(v, fast);
 }
 
 double trig(Trig f, double x, bool forceAccurate)
@@ -550,7 +560,7 @@ double trig(Trig f, double x, bool forceAccurate)
         v = quadrant_value<DD>(f, red.quadrant, sc.s, sc.c, neg);
     }
     if (!small || (!forceAccurate && rounding_is_certain(v))) return v.hi;
-    return trig_accurate(f, x);
+    return trig_accurate(f, x, v);
 }
 
 // ---------------------------------------------------------------------------
@@ -651,7 +661,7 @@ double atan2_impl(double y, double x, bool forceAccurate)
         // scaled (its last bits may go) so that the products cannot overflow.
         const double scale = pow2(-exponent_of(big));
         const TD q = tdiv(td(small * scale), td(big * scale));
-        return sign(round_td(place_angle_td(q, swapped, negX)));
+        return sign(round_accurate(place_angle_td(q, swapped, negX), v));
     }
     // Scale so that big is in [1, 2): exact, as small >= big 2^-60.
     if (big < 0x1p-1000) {
@@ -666,7 +676,7 @@ double atan2_impl(double y, double x, bool forceAccurate)
     if (!forceAccurate && rounding_is_certain(v)) return sign(v.hi);
     ++portable_math_detail::accurateRuns;
     const TD a = atan_refine(td(X), td(Y), alpha);
-    return sign(round_td(place_angle_td(a, swapped, negX)));
+    return sign(round_accurate(place_angle_td(a, swapped, negX), v));
 }
 
 // acos x is the angle of the vector (x, sqrt((1 - x)(1 + x))); 1 - x and
@@ -696,7 +706,7 @@ double acos_impl(double x, bool forceAccurate)
     const TD rest = tadd(w, tneg(y0sq));
     const TD Yt = renormalize(Y.hi, Y.lo, rest.h / (2.0 * Y.hi));
     const TD a = swapped ? atan_refine(Yt, td(X), alpha) : atan_refine(td(X), Yt, alpha);
-    return round_td(place_angle_td(a, swapped, negX));
+    return round_accurate(place_angle_td(a, swapped, negX), v);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,8 +6,11 @@
 //       where the results must be correctly rounded, and COUNT/10 where
 //       sin, cos and tan need only be faithful (|x| > 16); plus COUNT/10
 //       with the accurate path forced. Prints per function how many results
-//       are wrong and how often the midpoint test sent a call to the
-//       accurate path. Exit status 1 if any result is wrong.
+//       are wrong, how often the midpoint test sent a call to the accurate
+//       path, and the largest relative error of the double-double results
+//       the forced runs saw (against triple-double; not for hypot, whose
+//       exact check has no triple-double). Exit status 1 if any result is
+//       wrong.
 //   portable_math_check cases
 //       prints the table of hard cases (geom/portable_math_cases.h).
 //   portable_math_check verify-cases
@@ -167,8 +170,8 @@ int run_random(long count, std::uint64_t seed)
 {
     const char* names[] = {"sin", "cos", "tan", "atan2", "acos", "hypot"};
     int failed = 0;
-    std::printf("%-6s %10s %8s %10s %10s %8s %10s %8s\n", "", "arguments", "wrong", "accurate", "beyond 16",
-                "unfaith", "forced", "wrong");
+    std::printf("%-6s %10s %8s %10s %10s %8s %10s %8s %11s\n", "", "arguments", "wrong", "accurate", "beyond 16",
+                "unfaith", "forced", "wrong", "log2 dd err");
     for (const char* name : names) {
         Rng g{seed * 0x9e3779b97f4a7c15ull + std::hash<std::string>{}(name)};
         const std::string f = name;
@@ -206,6 +209,7 @@ int run_random(long count, std::uint64_t seed)
         }
         const long forced = count / 10;
         long forcedWrong = 0;
+        portable_math_detail::worstDoubleDoubleError = 0;
         for (long i = 0; i < forced; ++i) {
             const Args x = draw(f, g, false);
             const double got = ours(name, x.a, x.b, true);
@@ -214,8 +218,9 @@ int run_random(long count, std::uint64_t seed)
                 ++forcedWrong;
             }
         }
-        std::printf("%-6s %10ld %8ld %10lu %10ld %8ld %10ld %8ld\n", name, count, wrong, fired, beyond, unfaithful,
-                    forced, forcedWrong);
+        const double worst = portable_math_detail::worstDoubleDoubleError;
+        std::printf("%-6s %10ld %8ld %10lu %10ld %8ld %10ld %8ld %11.1f\n", name, count, wrong, fired, beyond,
+                    unfaithful, forced, forcedWrong, worst > 0 ? std::log2(worst) : -INFINITY);
         std::fflush(stdout);
         if (wrong || unfaithful || forcedWrong) failed = 1;
     }

@@ -10,6 +10,11 @@ namespace portable_math_detail {
 // program started; the kernel is single-threaded.
 extern unsigned long accurateRuns;
 
+// The largest relative difference seen between a double-double result and
+// the triple-double one the accurate path computed for the same call: a
+// measure of the double-double error (the rounding test assumes < 2^-100).
+extern double worstDoubleDoubleError;
+
 // The functions with the accurate path forced, whatever the double-double
 // result: the tests compare these against the reference as well, since the
 // ordinary calls reach them too rarely to be checked by sampling. The
