@@ -18,18 +18,31 @@
 // geom/portable_math_tables.py, with the error bound of every fit.
 //
 // Error budget of the double-double paths (u = 2^-53; each line a bound on
-// the relative error it adds to the final value):
-//   reduction by pi/2 (|x| <= 64): pi/2 carried to 188 bits, remainder at
+// the relative error it adds to the final value). This is a hand analysis,
+// not a machine-checked one; the checking tool measures the error against
+// the triple-double path, and has seen at most 2^-103.8 (tan).
+//   sin, cos, tan:
+//   - reduction by pi/2 (|x| <= 64): pi/2 carried to 188 bits, remainder at
 //     least 2^-60.5: 41 * 2^-189 / 2^-60.5 < 2^-123; four two-sum steps with
 //     one rounded low part each: < 4 u^2 = 2^-104;
-//   table values sin(j/64), cos(j/64) as double-doubles: 2^-106 each, times
-//     at most 3 for the sum S cos t + C sin t (j = 1, t = -1/128): < 2^-104;
-//   the polynomials: below 2^-113 (the script's rigorous bounds);
-//   their evaluation: the leading terms in double-double with a few u^2
-//     each, the small tail in double where its own error falls below 2^-108:
-//     < 8 u^2 = 2^-103;
-//   the final products and sums (and the division for tan and atan2): < 8 u^2;
-// which totals below 2^-101.4. The rounding test allows 2^-100.
+//   - table values sin(j/64), cos(j/64) as double-doubles: 2^-106 each,
+//     times at most 3 for the sum S cos t + C sin t (j = 1, t = -1/128);
+//   - the polynomials: below 2^-123 (the script's rigorous bounds); their
+//     evaluation: the leading terms in double-double with a few u^2 each,
+//     the small tail in double where its own error falls below 2^-108;
+//   - the final products and sums, and the division for tan: < 8 u^2.
+//   atan2, acos:
+//   - the table angle atan2(s, c) of its two doubles s, c as a double-double
+//     (2^-107), so the rounding of s and c costs nothing;
+//   - Y c - X s summed from exact products (2 u^2 of itself), X c + Y s and
+//     their quotient d (4 u^2); the polynomial of d below 2^-113, evaluated
+//     as above; the sum with the table angle, and with pi or pi/2 (carried
+//     to 106 bits, >= pi/4 of the result): < 6 u^2;
+//   - for acos the second coordinate sqrt((1 - x)(1 + x)): 3 u^2, which
+//     changes the angle by at most that relative amount.
+//   hypot: the sum of two exact squares and one correction of the root:
+//     < 4 u^2.
+// Each totals below 2^-101. The rounding test allows 2^-100 (times 1.004).
 #include "geom/portable_math.h"
 
 #include <cfloat>
