@@ -60,6 +60,7 @@
 
 unsigned long portable_math_detail::accurateRuns = 0;
 double portable_math_detail::worstDoubleDoubleError = 0.0;
+double portable_math_detail::lastTripleDouble[3] = {0.0, 0.0, 0.0};
 
 namespace {
 
@@ -333,6 +334,9 @@ double round_accurate(TD v, DD fast)
 {
     const double err = std::fabs(((fast.hi - v.h) + (fast.lo - v.m)) - v.l) / std::fabs(v.h);
     if (err > portable_math_detail::worstDoubleDoubleError) portable_math_detail::worstDoubleDoubleError = err;
+    portable_math_detail::lastTripleDouble[0] = v.h;
+    portable_math_detail::lastTripleDouble[1] = v.m;
+    portable_math_detail::lastTripleDouble[2] = v.l;
     return round_td(v);
 }
 

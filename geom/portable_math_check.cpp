@@ -7,10 +7,10 @@
 //       sin, cos and tan need only be faithful (|x| > 16); plus COUNT/10
 //       with the accurate path forced. Prints per function how many results
 //       are wrong, how often the midpoint test sent a call to the accurate
-//       path, and the largest relative error of the double-double results
-//       the forced runs saw (against triple-double; not for hypot, whose
-//       exact check has no triple-double). Exit status 1 if any result is
-//       wrong.
+//       path, and the largest relative errors the forced runs saw: of the
+//       double-double results (against the triple-double ones) and of the
+//       triple-double ones (against MPFR at 400 bits); not for hypot, whose
+//       exact check has neither. Exit status 1 if any result is wrong.
 //   portable_math_check cases
 //       prints the table of hard cases (geom/portable_math_cases.h).
 //   portable_math_check verify-cases
@@ -55,6 +55,34 @@ double reference(const char* name, double a, double b, mpfr_rnd_t rnd)
     const double v = mpfr_get_d(r, rnd);
     mpfr_clears(x, y, r, static_cast<mpfr_ptr>(nullptr));
     return v;
+}
+
+// log2 of the relative error of the triple-double value the accurate path
+// rounded last, against f(a, b) at 400 bits.
+double triple_double_error(const char* name, double a, double b)
+{
+    mpfr_t x, y, r, v, t;
+    mpfr_inits2(400, x, y, r, v, t, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(x, a, MPFR_RNDN);
+    mpfr_set_d(y, b, MPFR_RNDN);
+    const std::string f = name;
+    if (f == "sin") mpfr_sin(r, x, MPFR_RNDN);
+    else if (f == "cos") mpfr_cos(r, x, MPFR_RNDN);
+    else if (f == "tan") mpfr_tan(r, x, MPFR_RNDN);
+    else if (f == "acos") mpfr_acos(r, x, MPFR_RNDN);
+    else mpfr_atan2(r, x, y, MPFR_RNDN);
+    mpfr_abs(r, r, MPFR_RNDN);
+    const double* td = portable_math_detail::lastTripleDouble;
+    mpfr_set_d(v, td[0], MPFR_RNDN);
+    mpfr_add_d(v, v, td[1], MPFR_RNDN);
+    mpfr_add_d(v, v, td[2], MPFR_RNDN);
+    mpfr_abs(v, v, MPFR_RNDN);
+    mpfr_sub(t, v, r, MPFR_RNDN);
+    mpfr_div(t, t, r, MPFR_RNDN);
+    mpfr_abs(t, t, MPFR_RNDN);
+    const double e = mpfr_zero_p(t) ? -INFINITY : std::log2(mpfr_get_d(t, MPFR_RNDN));
+    mpfr_clears(x, y, r, v, t, static_cast<mpfr_ptr>(nullptr));
+    return e;
 }
 
 double ours(const char* name, double a, double b, bool accurate)
@@ -170,8 +198,8 @@ int run_random(long count, std::uint64_t seed)
 {
     const char* names[] = {"sin", "cos", "tan", "atan2", "acos", "hypot"};
     int failed = 0;
-    std::printf("%-6s %10s %8s %10s %10s %8s %10s %8s %11s\n", "", "arguments", "wrong", "accurate", "beyond 16",
-                "unfaith", "forced", "wrong", "log2 dd err");
+    std::printf("%-6s %10s %8s %10s %10s %8s %10s %8s %11s %11s\n", "", "arguments", "wrong", "accurate", "beyond 16",
+                "unfaith", "forced", "wrong", "log2 dd err", "log2 td err");
     for (const char* name : names) {
         Rng g{seed * 0x9e3779b97f4a7c15ull + std::hash<std::string>{}(name)};
         const std::string f = name;
@@ -210,17 +238,23 @@ int run_random(long count, std::uint64_t seed)
         const long forced = count / 10;
         long forcedWrong = 0;
         portable_math_detail::worstDoubleDoubleError = 0;
+        double worstTriple = -INFINITY;
         for (long i = 0; i < forced; ++i) {
             const Args x = draw(f, g, false);
+            const unsigned long runs = portable_math_detail::accurateRuns;
             const double got = ours(name, x.a, x.b, true);
+            if (f != "hypot" && portable_math_detail::accurateRuns != runs) {
+                const double e = triple_double_error(name, x.a, x.b);
+                if (e > worstTriple) worstTriple = e;
+            }
             if (!same(got, reference(name, x.a, x.b, MPFR_RNDN))) {
                 if (forcedWrong < 5) std::printf("  accurate %s(%a, %a) = %a\n", name, x.a, x.b, got);
                 ++forcedWrong;
             }
         }
         const double worst = portable_math_detail::worstDoubleDoubleError;
-        std::printf("%-6s %10ld %8ld %10lu %10ld %8ld %10ld %8ld %11.1f\n", name, count, wrong, fired, beyond,
-                    unfaithful, forced, forcedWrong, worst > 0 ? std::log2(worst) : -INFINITY);
+        std::printf("%-6s %10ld %8ld %10lu %10ld %8ld %10ld %8ld %11.1f %11.1f\n", name, count, wrong, fired, beyond,
+                    unfaithful, forced, forcedWrong, worst > 0 ? std::log2(worst) : -INFINITY, worstTriple);
         std::fflush(stdout);
         if (wrong || unfaithful || forcedWrong) failed = 1;
     }

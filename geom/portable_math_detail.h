@@ -15,6 +15,10 @@ extern unsigned long accurateRuns;
 // measure of the double-double error (the rounding test assumes < 2^-100).
 extern double worstDoubleDoubleError;
 
+// The triple-double value (before the sign of atan2 is applied) the
+// accurate path rounded last, for the checking tool to measure its error.
+extern double lastTripleDouble[3];
+
 // The functions with the accurate path forced, whatever the double-double
 // result: the tests compare these against the reference as well, since the
 // ordinary calls reach them too rarely to be checked by sampling. The
