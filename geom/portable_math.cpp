@@ -5,9 +5,11 @@
 // hi + lo of two doubles, about 106 bits) whose relative error stays below
 // 2^-100, then rounded once. When that value lies so near the middle between
 // two doubles that an error of 2^-100 could carry it across, the result is
-// recomputed as a triple-double (about 159 bits, errors below 2^-140) and
-// rounded exactly; hypot instead settles the rounding by an exact comparison
-// of squares. All of it is plain IEEE double addition, subtraction,
+// recomputed as a triple-double (about 159 bits; errors measured below
+// 2^-156 against MPFR, counted as below 2^-140) and rounded exactly; hypot
+// instead settles the rounding by an exact comparison of squares. That the
+// triple-double suffices assumes no argument's exact result lies within
+// 2^-140 of a midpoint; this code does not prove it. All of it is plain IEEE double addition, subtraction,
 // multiplication, division and square root, each correctly rounded by the
 // hardware, so the bits are the same on every platform that evaluates
 // doubles as doubles. Products are split with Veltkamp's constant 2^27 + 1
