@@ -501,10 +501,13 @@ SinCosDD sin_cos_dd(DD r, bool wantSin, bool wantCos)
     const DD C = {e[2], e[3]};
     if (jf < 0) S = neg(S);
     // sin(a + t) = S + (C sin t + S (cos t - 1));
-    // cos(a + t) = C + (C (cos t - 1) - S sin t)
+    // cos(a + t) = C + (C (cos t - 1) - S sin t).
+    // In each sum the first term is the larger (|S| >= 1/64 > 2 |sin t|,
+    // |C| > 0.69, |S sin t| >= 2 |C (cos t - 1)|, |sin t| > |S t/2|), and at
+    // most half of it cancels: the cheap sum loses nothing.
     SinCosDD out = {{0.0, 0.0}, {0.0, 0.0}};
-    if (wantSin) out.s = add(S, add(mul(C, sinT), mul(S, cosTm1)));
-    if (wantCos) out.c = add(C, add(mul(C, cosTm1), neg(mul(S, sinT))));
+    if (wantSin) out.s = add_small(S, add_small(mul(C, sinT), mul(S, cosTm1)));
+    if (wantCos) out.c = add_small(C, add_small(neg(mul(S, sinT)), mul(C, cosTm1)));
     return out;
 }
 
@@ -616,7 +619,8 @@ DD atan_kernel(DD X, DD Y)
     const DD s = mul(d, d);
     const DD atanD = add_small(d, mul(d, mul(s, poly(tab::atanPoly, s))));
     if (i == 0) return atanD;
-    return add({tab::atanTable[i][2], tab::atanTable[i][3]}, atanD);
+    // the table angle is at least 1/64, |atan d| below 1/127
+    return add_small({tab::atanTable[i][2], tab::atanTable[i][3]}, atanD);
 }
 
 // The full angle from the octant's angle alpha: swapped means |y| > |x|
@@ -625,8 +629,9 @@ DD place_angle(DD alpha, bool swapped, bool negX)
 {
     const DD halfPi = dd_of3(tab::halfPi);
     const DD pi = dd_of3(tab::pi);
-    if (swapped) return negX ? add(halfPi, alpha) : add(halfPi, neg(alpha));
-    return negX ? add(pi, neg(alpha)) : alpha;
+    // alpha <= pi/4 + 2^-50: at most half of pi/2 cancels, a quarter of pi
+    if (swapped) return negX ? add_small(halfPi, alpha) : add_small(halfPi, neg(alpha));
+    return negX ? add_small(pi, neg(alpha)) : alpha;
 }
 
 TD place_angle_td(TD alpha, bool swapped, bool negX)
