@@ -22,7 +22,7 @@
 // Error budget of the double-double paths (u = 2^-53; each line a bound on
 // the relative error it adds to the final value). This is a hand analysis,
 // not a machine-checked one; the checking tool measures the error against
-// the triple-double path and has seen at most 2^-103.6 (tan, in 10^5 calls).
+// the triple-double path and has seen at most 2^-103.3 (tan, 2 x 10^5 calls).
 //   sin, cos, tan:
 //   - reduction by pi/2 (|x| <= 64): pi/2 carried to 188 bits, remainder at
 //     least 2^-60.5: 41 * 2^-189 / 2^-60.5 < 2^-123; four two-sum steps with

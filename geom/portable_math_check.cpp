@@ -146,7 +146,7 @@ Args draw(const std::string& f, Rng& g, bool beyond)
         switch (way) {
         case 0: return {(2 * g.unit() - 1) * 16, 0};
         case 1: return {g.sign() * g.log_uniform(-30, 4), 0};
-        case 2: {  // next to a multiple of pi/2, within a few thousand ulps
+        case 2: {  // next to a multiple of pi/2 up to 5 pi, within 64 ulps
             const double k = static_cast<double>(g.next() % 11);
             double x = k * halfPi;
             const int steps = static_cast<int>(g.next() % 4001) - 2000;
