@@ -32,7 +32,6 @@
 
 namespace {
 
-using Fn = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
 // The reference value of f(a, b) rounded with rnd to a double, subnormals
 // included.
