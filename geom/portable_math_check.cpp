@@ -32,7 +32,6 @@
 
 namespace {
 
-
 // The reference value of f(a, b) rounded with rnd to a double, subnormals
 // included.
 double reference(const char* name, double a, double b, mpfr_rnd_t rnd)
