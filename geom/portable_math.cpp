@@ -1,230 +1,862 @@
-// geom/portable_math.cpp: sin, cos and atan after the classic fdlibm
-// polynomial kernels (Sun Microsystems, freely distributable), with a
-// Cody-Waite reduction by pi/2 for the arguments this tool meets: angles
-// within a few turns of 0. Every step is an IEEE double operation, so the
-// results are bit-identical wherever double arithmetic is IEEE and no fused
-// multiply-add is formed (the build turns contraction off).
+// geom/portable_math.cpp: correctly rounded sin, cos, tan, atan2, acos and
+// hypot from double arithmetic alone.
+//
+// Every result is first computed as a double-double (an unevaluated sum
+// hi + lo of two doubles, about 106 bits) whose relative error stays below
+// 2^-100, then rounded once. When that value lies so near the middle between
+// two doubles that an error of 2^-100 could carry it across, the result is
+// recomputed as a triple-double (about 159 bits; errors measured below
+// 2^-156 against MPFR, counted as below 2^-140) and rounded exactly; hypot
+// instead settles the rounding by an exact comparison of squares. That the
+// triple-double suffices assumes no argument's exact result lies within
+// 2^-140 of a midpoint; this code does not prove it. All of it is plain IEEE double addition, subtraction,
+// multiplication, division and square root, each correctly rounded by the
+// hardware, so the bits are the same on every platform that evaluates
+// doubles as doubles. Products are split with Veltkamp's constant 2^27 + 1
+// and multiplied exactly by Dekker's method: no fused multiply-add, which on
+// some targets is a library routine or an x87 instruction.
+//
+// Constants, tables and polynomial coefficients come from
+// geom/portable_math_tables.py, with the error bound of every fit.
+//
+// Error budget of the double-double paths (u = 2^-53; each line a bound on
+// the relative error it adds to the final value). This is a hand analysis,
+// not a machine-checked one; the checking tool measures the error against
+// the triple-double path and has seen at most 2^-103.3 (tan, 2 x 10^5 calls).
+//   sin, cos, tan:
+//   - reduction by pi/2 (|x| <= 64): pi/2 carried to 188 bits, remainder at
+//     least 2^-60.5: 41 * 2^-189 / 2^-60.5 < 2^-123; four two-sum steps with
+//     one rounded low part each: < 4 u^2 = 2^-104;
+//   - table values sin(j/64), cos(j/64) as double-doubles: 2^-106 each,
+//     times at most 3 for the sum S cos t + C sin t (j = 1, t = -1/128);
+//   - the polynomials: below 2^-123 (the script's rigorous bounds); their
+//     evaluation: the leading terms in double-double with a few u^2 each,
+//     the small tail in double where its own error falls below 2^-108;
+//   - the final products and sums, and the division for tan: < 8 u^2.
+//   atan2, acos:
+//   - the table angle atan2(s, c) of its two doubles s, c as a double-double
+//     (2^-107), so the rounding of s and c costs nothing;
+//   - Y c - X s summed from exact products (2 u^2 of itself), X c + Y s and
+//     their quotient d (4 u^2); the polynomial of d below 2^-113, evaluated
+//     as above; the sum with the table angle, and with pi or pi/2 (carried
+//     to 106 bits, >= pi/4 of the result): < 6 u^2;
+//   - for acos the second coordinate sqrt((1 - x)(1 + x)): 3 u^2, which
+//     changes the angle by at most that relative amount.
+//   hypot: the sum of two exact squares and one correction of the root:
+//     < 4 u^2.
+// Each totals below 2^-101. The rounding test allows 2^-100 (times 1.004).
 #include "geom/portable_math.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "geom/portable_math_detail.h"
+#include "geom/portable_math_tables.h"
+
+#if FLT_EVAL_METHOD != 0
+#error "the double-double arithmetic needs every double operation rounded to double (SSE2, not x87)"
+#endif
+
+unsigned long portable_math_detail::accurateRuns = 0;
+double portable_math_detail::worstDoubleDoubleError = 0.0;
+double portable_math_detail::lastTripleDouble[3] = {0.0, 0.0, 0.0};
+
 namespace {
 
+namespace tab = portable_math_tables;
+
+// ---------------------------------------------------------------------------
+// Bits and powers of two.
+
+std::uint64_t bits_of(double x)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+double from_bits(std::uint64_t b)
+{
+    double x = 0;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+// 2^k for -1074 <= k <= 1023.
+double pow2(int k)
+{
+    if (k >= -1022) return from_bits(static_cast<std::uint64_t>(k + 1023) << 52);
+    return from_bits(std::uint64_t{1} << (k + 1074));
+}
+
+// The unbiased exponent of a normal double.
 int exponent_of(double x)
 {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    return static_cast<int>((bits >> 52) & 0x7FF);
+    return static_cast<int>((bits_of(x) >> 52) & 0x7ff) - 1023;
 }
 
-// sin on [-pi/4, pi/4]; y is the tail of x (x + y is the reduced argument).
-double kernel_sin(double x, double y)
+bool is_nan(double x) { return x != x; }
+bool is_inf(double x) { return std::fabs(x) > DBL_MAX; }
+
+// The neighbours of a finite nonzero double.
+double next_up(double x)
 {
-    constexpr double S1 = -1.66666666666666324348e-01;
-    constexpr double S2 = 8.33333333332248946124e-03;
-    constexpr double S3 = -1.98412698298579493134e-04;
-    constexpr double S4 = 2.75573137070700676789e-06;
-    constexpr double S5 = -2.50507602534068634195e-08;
-    constexpr double S6 = 1.58969099521155010221e-10;
-    const double z = x * x;
-    const double v = z * x;
-    const double r = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
-    return x - ((z * (0.5 * y - v * r) - y) - v * S1);
+    const std::uint64_t b = bits_of(x);
+    return from_bits(x > 0 ? b + 1 : b - 1);
+}
+double next_down(double x)
+{
+    const std::uint64_t b = bits_of(x);
+    return from_bits(x > 0 ? b - 1 : b + 1);
 }
 
-// cos on [-pi/4, pi/4].
-double kernel_cos(double x, double y)
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+
+// Rounds to the nearest integer (ties to even) for |x| < 2^51.
+double nearest_integer(double x)
 {
-    constexpr double C1 = 4.16666666666666019037e-02;
-    constexpr double C2 = -1.38888888888741095749e-03;
-    constexpr double C3 = 2.48015872894767294178e-05;
-    constexpr double C4 = -2.75573143513906633035e-07;
-    constexpr double C5 = 2.08757232129817482790e-09;
-    constexpr double C6 = -1.13596475577881948265e-11;
-    const double z = x * x;
-    const double r = z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
-    const double hz = 0.5 * z;
-    const double w = 1.0 - hz;
-    return w + (((1.0 - w) - hz) + (z * r - x * y));
+    const double shifter = 0x1.8p52;
+    return (x + shifter) - shifter;
 }
 
-// Beyond this the three-part pi/2 no longer reduces exactly enough; no angle
-// of this tool comes near it, and there the C library's own result is used.
-constexpr double reductionLimit = 1e5;
+// ---------------------------------------------------------------------------
+// Double-double arithmetic.
 
-// x - n pi/2 as y0 + y1 with |y0 + y1| <= pi/4 (slightly more at worst),
-// pi/2 split into three parts, each step taken only when cancellation asks
-// for more bits.
-int reduce(double x, double& y0, double& y1)
+struct DD {
+    double hi, lo;
+};
+
+DD two_sum(double a, double b)
 {
-    constexpr double invpio2 = 6.36619772367581382433e-01;
-    constexpr double pio2_1 = 1.57079632673412561417e+00;
-    constexpr double pio2_1t = 6.07710050650619224932e-11;
-    constexpr double pio2_2 = 6.07710050630396597660e-11;
-    constexpr double pio2_2t = 2.02226624879595063154e-21;
-    constexpr double pio2_3 = 2.02226624871116645580e-21;
-    constexpr double pio2_3t = 8.47842766036889956997e-32;
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
 
-    const double fn = std::nearbyint(x * invpio2);
-    const int n = static_cast<int>(fn);
-    double r = x - fn * pio2_1;
-    double w = fn * pio2_1t;
-    y0 = r - w;
-    const int j = exponent_of(x);
-    if (j - exponent_of(y0) > 16) {
-        double t = r;
-        w = fn * pio2_2;
-        r = t - w;
-        w = fn * pio2_2t - ((t - r) - w);
-        y0 = r - w;
-        if (j - exponent_of(y0) > 49) {
-            t = r;
-            w = fn * pio2_3;
-            r = t - w;
-            w = fn * pio2_3t - ((t - r) - w);
-            y0 = r - w;
+// Requires |a| >= |b| (or a == 0).
+DD fast_two_sum(double a, double b)
+{
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a = hi + lo with hi of at most 26 significant bits. |a| < 2^996.
+DD split(double a)
+{
+    const double c = 134217729.0 * a;  // 2^27 + 1
+    const double h = c - (c - a);
+    return {h, a - h};
+}
+
+DD two_prod(double a, double b)
+{
+    const double p = a * b;
+    const DD x = split(a);
+    const DD y = split(b);
+    const double e = ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo;
+    return {p, e};
+}
+
+DD neg(DD a) { return {-a.hi, -a.lo}; }
+
+// Sum without restriction on cancellation: about 2 u^2 relative.
+DD add(DD a, DD b)
+{
+    DD s = two_sum(a.hi, b.hi);
+    const DD t = two_sum(a.lo, b.lo);
+    s.lo += t.hi;
+    s = fast_two_sum(s.hi, s.lo);
+    s.lo += t.lo;
+    return fast_two_sum(s.hi, s.lo);
+}
+
+// Sum when |a| >= |b| and no cancellation happens (same signs, or |b| much
+// smaller than |a|).
+DD add_small(DD a, DD b)
+{
+    const DD s = fast_two_sum(a.hi, b.hi);
+    return fast_two_sum(s.hi, s.lo + (a.lo + b.lo));
+}
+
+DD add_d(DD a, double b)
+{
+    DD s = two_sum(a.hi, b);
+    s.lo += a.lo;
+    return fast_two_sum(s.hi, s.lo);
+}
+
+DD mul(DD a, DD b)
+{
+    DD p = two_prod(a.hi, b.hi);
+    p.lo += a.hi * b.lo + a.lo * b.hi;
+    return fast_two_sum(p.hi, p.lo);
+}
+
+DD mul_d(DD a, double b)
+{
+    DD p = two_prod(a.hi, b);
+    p.lo += a.lo * b;
+    return fast_two_sum(p.hi, p.lo);
+}
+
+DD div(DD a, DD b)
+{
+    const double q1 = a.hi / b.hi;
+    const DD p = two_prod(q1, b.hi);
+    const double r = (((a.hi - p.hi) - p.lo) + a.lo) - q1 * b.lo;
+    return fast_two_sum(q1, r / b.hi);
+}
+
+// sqrt of a positive double-double.
+DD sqrt_dd(DD a)
+{
+    const double s = __builtin_sqrt(a.hi);
+    const DD p = two_prod(s, s);
+    const double r = ((a.hi - p.hi) - p.lo) + a.lo;
+    return fast_two_sum(s, r / (2.0 * s));
+}
+
+DD dd_of(const double (&c)[2]) { return {c[0], c[1]}; }
+DD dd_of3(const double (&c)[3]) { return {c[0], c[1]}; }
+
+// ---------------------------------------------------------------------------
+// Triple-double arithmetic for the accurate path: h + m + l with the parts
+// roughly non-overlapping. Each operation keeps the error near 2^-155 of the
+// result; speed does not matter here.
+
+struct TD {
+    double h, m, l;
+};
+
+TD td(double a) { return {a, 0.0, 0.0}; }
+TD td(DD a) { return {a.hi, a.lo, 0.0}; }
+TD td_of(const double (&c)[3]) { return {c[0], c[1], c[2]}; }
+TD tneg(TD a) { return {-a.h, -a.m, -a.l}; }
+
+TD renormalize(double h, double m, double l)
+{
+    DD t = two_sum(m, l);
+    DD u = two_sum(h, t.hi);
+    t = two_sum(u.lo, t.lo);
+    u = fast_two_sum(u.hi, t.hi);
+    const DD v = two_sum(u.lo, t.lo);
+    return {u.hi, v.hi, v.lo};
+}
+
+TD tadd_d(TD a, double b)
+{
+    const DD s = two_sum(a.h, b);
+    const DD t = two_sum(a.m, s.lo);
+    return renormalize(s.hi, t.hi, t.lo + a.l);
+}
+
+TD tadd(TD a, TD b)
+{
+    return tadd_d(tadd_d(tadd_d(a, b.h), b.m), b.l);
+}
+
+TD tmul(TD a, TD b)
+{
+    const DD p0 = two_prod(a.h, b.h);
+    const DD p1 = two_prod(a.h, b.m);
+    const DD p2 = two_prod(a.m, b.h);
+    const double low = a.h * b.l + a.l * b.h + a.m * b.m + p1.lo + p2.lo;
+    TD r = {p0.hi, p0.lo, 0.0};
+    r = tadd_d(r, p1.hi);
+    r = tadd_d(r, p2.hi);
+    return tadd_d(r, low);
+}
+
+TD tdiv(TD a, TD b)
+{
+    const double q0 = a.h / b.h;
+    TD r = tadd(a, tneg(tmul(td(q0), b)));
+    const double q1 = r.h / b.h;
+    r = tadd(r, tneg(tmul(td(q1), b)));
+    const double q2 = r.h / b.h;
+    return renormalize(q0, q1, q2);
+}
+
+// ---------------------------------------------------------------------------
+// Exact decisions.
+
+// The sign of the exact sum of n doubles (n <= 8, no underflow in the
+// error-free sums): sweeps of two-sums gather the sum into the last element
+// until it outweighs all the others together.
+int exact_sign(double* v, int n)
+{
+    for (int sweep = 0; sweep < 200; ++sweep) {
+        for (int i = 1; i < n; ++i) {
+            const DD s = two_sum(v[i], v[i - 1]);
+            v[i] = s.hi;
+            v[i - 1] = s.lo;
+        }
+        double rest = 0.0;
+        for (int i = 0; i < n - 1; ++i) rest += std::fabs(v[i]);
+        if (rest == 0.0 || std::fabs(v[n - 1]) > 2.0 * rest) break;
+    }
+    return v[n - 1] > 0 ? 1 : (v[n - 1] < 0 ? -1 : 0);
+}
+
+// The double nearest to the exact value h + m + l (ties to even). The value
+// must be far from overflow and underflow (it is above 2^-100 in every use).
+double round_td(TD v)
+{
+    double r = v.h + (v.m + v.l);
+    for (int step = 0; step < 4; ++step) {
+        const double up = next_up(r);
+        const double down = next_down(r);
+        // value - (r + (up - r)/2) and value - (r - (r - down)/2)
+        double a[5] = {v.l, v.m, v.h, -r, -(up - r) * 0.5};
+        const int above = exact_sign(a, 5);
+        double b[5] = {v.l, v.m, v.h, -r, (r - down) * 0.5};
+        const int below = exact_sign(b, 5);
+        const bool evenR = (bits_of(r) & 1) == 0;
+        if (above > 0) {
+            r = up;
+            continue;
+        }
+        if (above == 0) return evenR ? r : up;
+        if (below < 0) {
+            r = down;
+            continue;
+        }
+        if (below == 0) return evenR ? r : down;
+        break;
+    }
+    return r;
+}
+
+// Rounds the triple-double and notes how far the double-double result was
+// from it (relative), for the checking tool.
+double round_accurate(TD v, DD fast)
+{
+    const double err = std::fabs(((fast.hi - v.h) + (fast.lo - v.m)) - v.l) / std::fabs(v.h);
+    if (err > portable_math_detail::worstDoubleDoubleError) portable_math_detail::worstDoubleDoubleError = err;
+    portable_math_detail::lastTripleDouble[0] = v.h;
+    portable_math_detail::lastTripleDouble[1] = v.m;
+    portable_math_detail::lastTripleDouble[2] = v.l;
+    return round_td(v);
+}
+
+// The rounding of a double-double whose relative error is below 2^-100:
+// hi is the double nearest hi + lo; it is also the one nearest the exact
+// value unless lo plus the error reaches half the gap to the neighbour on
+// lo's side (half as wide below a power of two).
+bool rounding_is_certain(DD v)
+{
+    const std::uint64_t b = bits_of(v.hi);
+    const double halfGap = from_bits((b & 0x7ff0000000000000ull) - (std::uint64_t{53} << 52));
+    const bool towardZero = (v.lo > 0) != (v.hi > 0);
+    const double gap = ((b & 0x000fffffffffffffull) == 0 && towardZero) ? 0.5 * halfGap : halfGap;
+    return std::fabs(v.lo) + std::fabs(v.hi) * 0x1.01p-100 < gap;
+}
+
+// ---------------------------------------------------------------------------
+// Reduction by multiples of pi/2: x = k pi/2 + r, |r| <= pi/4 (plus a few
+// ulps), and the quadrant k mod 4.
+
+struct ReducedDD {
+    DD r;
+    int quadrant;
+};
+struct ReducedTD {
+    TD r;
+    int quadrant;
+};
+
+const double twoOverPi = 0x1.45f306dc9c883p-1;
+const double cwLimit = 64.0;
+
+// |x| <= 64: x - k P0 is exact (Sterbenz) and so is each k Pi.
+ReducedDD reduce_small(double x)
+{
+    const double k = nearest_integer(x * twoOverPi);
+    if (k == 0.0) return {{x, 0.0}, 0};
+    const double* p = tab::halfPiParts;
+    DD r = two_sum(x - k * p[0], -k * p[1]);
+    r = add_d(r, -k * p[2]);
+    r = add_d(r, -k * p[3]);
+    return {r, static_cast<int>(k) & 3};
+}
+
+ReducedTD reduce_small_td(double x)
+{
+    const double k = nearest_integer(x * twoOverPi);
+    if (k == 0.0) return {td(x), 0};
+    const double* p = tab::halfPiParts;
+    TD r = td(x - k * p[0]);
+    for (int i = 1; i < 5; ++i) r = tadd_d(r, -k * p[i]);
+    return {r, static_cast<int>(k) & 3};
+}
+
+// 64 < |x| < infinity: x = m 2^q with a 53-bit integer m; x * 2/pi mod 4
+// from m times eight 32-bit words of 2/pi, skipping the words whose products
+// are multiples of 4. The fraction is kept to 192 bits: the remainder is never
+// below about 2^-62 of pi/2 for a double, which leaves over 120 bits.
+ReducedDD reduce_large(double x)
+{
+    const double ax = std::fabs(x);
+    const std::uint64_t b = bits_of(ax);
+    const int q = static_cast<int>(b >> 52) - 1075;
+    const std::uint64_t m = (b & 0x000fffffffffffffull) | (std::uint64_t{1} << 52);
+    const int first = q > 1 ? (q + 30) / 32 - 1 : 0;
+
+    std::uint32_t a[8];
+    for (int j = 0; j < 8; ++j) a[j] = static_cast<std::uint32_t>(tab::twoOverPiWords[first + 7 - j]);
+    std::uint32_t p[11] = {};
+    const std::uint64_t mlo = m & 0xffffffffu;
+    const std::uint64_t mhi = m >> 32;
+    std::uint64_t carry = 0;
+    for (int j = 0; j < 8; ++j) {
+        const std::uint64_t t = a[j] * mlo + carry;
+        p[j] = static_cast<std::uint32_t>(t);
+        carry = t >> 32;
+    }
+    p[8] = static_cast<std::uint32_t>(carry);
+    carry = 0;
+    for (int j = 0; j < 8; ++j) {
+        const std::uint64_t t = a[j] * mhi + p[j + 1] + carry;
+        p[j + 1] = static_cast<std::uint32_t>(t);
+        carry = t >> 32;
+    }
+    p[9] = static_cast<std::uint32_t>(carry);
+
+    // The product's value is p * 2^(q - 32 (first + 8)); the binary point
+    // sits above bit point.
+    const int point = 32 * (first + 8) - q;
+    auto bits32 = [&p](int pos) {  // bits pos .. pos+31 of p
+        const int w = pos / 32;
+        const int off = pos % 32;
+        std::uint64_t v = p[w];
+        if (w + 1 < 11) v |= static_cast<std::uint64_t>(p[w + 1]) << 32;
+        return static_cast<std::uint32_t>(v >> off);
+    };
+    int quadrant = static_cast<int>(bits32(point) & 3);
+    std::uint32_t f[6];
+    for (int i = 0; i < 6; ++i) f[i] = bits32(point - 32 * (i + 1));
+    double sign = 1.0;
+    if (f[0] & 0x80000000u) {  // fraction >= 1/2: to the next multiple
+        quadrant += 1;
+        sign = -1.0;
+        std::uint64_t c = 1;  // 1 - f: complement and add one
+        for (int i = 5; i >= 0; --i) {
+            const std::uint64_t t = static_cast<std::uint64_t>(~f[i]) + c;
+            f[i] = static_cast<std::uint32_t>(t);
+            c = t >> 32;
         }
     }
-    y1 = (r - y0) - w;
-    return n;
+    DD g = {0.0, 0.0};
+    for (int i = 5; i >= 0; --i) g = add_d(g, static_cast<double>(f[i]) * pow2(-32 * (i + 1)));
+    DD r = mul(g, dd_of3(tab::halfPi));
+    r = {sign * r.hi, sign * r.lo};
+    if (x < 0) return {neg(r), (-quadrant) & 3};
+    return {r, quadrant & 3};
 }
 
-constexpr double quarterPi = 7.85398163397448278999e-01;
+// ---------------------------------------------------------------------------
+// Sine and cosine of a reduced argument, |r| <= 0.8.
+
+struct SinCosDD {
+    DD s, c;
+};
+
+// p(s) of a table polynomial, coefficients 0..2 in double-double, the rest
+// in double.
+template <int N>
+DD poly(const double (&c)[N][2], DD s)
+{
+    double tail = c[N - 1][0];
+    for (int k = N - 2; k >= 3; --k) tail = c[k][0] + s.hi * tail;
+    DD p = add_small(dd_of(c[2]), mul_d(s, tail));
+    p = add_small(dd_of(c[1]), mul(s, p));
+    return add_small(dd_of(c[0]), mul(s, p));
+}
+
+// r = j/64 + t with |t| <= 1/128; sin(j/64 + t) and cos(j/64 + t) from the
+// table and the polynomials of t. Only the ones asked for are combined.
+SinCosDD sin_cos_dd(DD r, bool wantSin, bool wantCos)
+{
+    if (std::fabs(r.hi) < 0x1p-26) {
+        // sin r = r - r^3/6 and cos r = 1 - r^2/2 + r^4/24 leave out less
+        // than 2^-110.
+        const double cube = r.hi * r.hi * r.hi * (1.0 / 6.0);
+        DD sq = two_prod(r.hi, r.hi);
+        sq.lo += 2.0 * r.hi * r.lo;
+        const DD c = fast_two_sum(1.0, -0.5 * sq.hi);
+        return {fast_two_sum(r.hi, r.lo - cube), fast_two_sum(c.hi, c.lo + (sq.hi * sq.hi * (1.0 / 24.0) - 0.5 * sq.lo))};
+    }
+    const double jf = nearest_integer(r.hi * tab::tableStep);
+    const DD t = two_sum(r.hi - jf / tab::tableStep, r.lo);
+    const DD s = mul(t, t);
+    const DD sinT = add_small(t, mul(t, mul(s, poly(tab::sinPoly, s))));
+    const DD cosTm1 = mul(s, poly(tab::cosPoly, s));  // cos t - 1
+    if (jf == 0.0) return {sinT, add_small({1.0, 0.0}, cosTm1)};
+    const int j = static_cast<int>(std::fabs(jf));
+    const double* e = tab::sinCos[j];
+    DD S = {e[0], e[1]};
+    const DD C = {e[2], e[3]};
+    if (jf < 0) S = neg(S);
+    // sin(a + t) = S + (C sin t + S (cos t - 1));
+    // cos(a + t) = C + (C (cos t - 1) - S sin t).
+    // In each sum the first term is the larger (|S| >= 1/64 > 2 |sin t|,
+    // |C| > 0.69, |S sin t| >= 2 |C (cos t - 1)|, |sin t| > |S t/2|), and at
+    // most half of it cancels: the cheap sum loses nothing.
+    SinCosDD out = {{0.0, 0.0}, {0.0, 0.0}};
+    if (wantSin) out.s = add_small(S, add_small(mul(C, sinT), mul(S, cosTm1)));
+    if (wantCos) out.c = add_small(C, add_small(neg(mul(S, sinT)), mul(C, cosTm1)));
+    return out;
+}
+
+struct SinCosTD {
+    TD s, c;
+};
+
+// Taylor series in triple-double: the terms of degree above 41 are below
+// 2^-190 for |r| <= 0.8.
+SinCosTD sin_cos_td(TD r)
+{
+    const TD s = tmul(r, r);
+    TD ps = td_of(tab::inverseFactorial[41]);
+    for (int n = 39; n >= 1; n -= 2) ps = tadd(td_of(tab::inverseFactorial[n]), tneg(tmul(s, ps)));
+    TD pc = td_of(tab::inverseFactorial[42]);
+    for (int n = 40; n >= 0; n -= 2) pc = tadd(td_of(tab::inverseFactorial[n]), tneg(tmul(s, pc)));
+    return {tmul(r, ps), pc};
+}
+
+// ---------------------------------------------------------------------------
+// sin, cos and tan.
+
+enum class Trig { Sin, Cos, Tan };
+
+template <class V>
+V quadrant_value(Trig f, int quadrant, V s, V c, V (*negate)(V))
+{
+    switch (f) {
+    case Trig::Sin:
+        return quadrant == 0 ? s : quadrant == 1 ? c : quadrant == 2 ? negate(s) : negate(c);
+    case Trig::Cos:
+        return quadrant == 0 ? c : quadrant == 1 ? negate(s) : quadrant == 2 ? negate(c) : s;
+    case Trig::Tan:
+        break;
+    }
+    return s;
+}
+
+double trig_accurate(Trig f, double x, DD fast)
+{
+    ++portable_math_detail::accurateRuns;
+    const ReducedTD red = reduce_small_td(x);
+    const SinCosTD sc = sin_cos_td(red.r);
+    TD v;
+    if (f == Trig::Tan) {
+        v = (red.quadrant & 1) ? tneg(tdiv(sc.c, sc.s)) : tdiv(sc.s, sc.c);
+    } else {
+        v = quadrant_value<TD>(f, red.quadrant, sc.s, sc.c, tneg);
+    }
+    return round_accurate(v, fast);
+}
+
+double trig(Trig f, double x, bool forceAccurate)
+{
+    const double ax = std::fabs(x);
+    if (!(ax <= DBL_MAX)) return nan_value;  // NaN or infinite
+    // Below these the series' second term is under half an ulp.
+    if (f == Trig::Sin && ax < 0x1p-26) return x;
+    if (f == Trig::Tan && ax < 0x1p-27) return x;
+    if (f == Trig::Cos && ax < 0x1p-27) return 1.0;
+
+    const bool small = ax <= cwLimit;
+    const ReducedDD red = small ? reduce_small(x) : reduce_large(x);
+    // sin needs sin r in even quadrants, cos r in odd ones; cos the reverse.
+    const bool odd = (red.quadrant & 1) != 0;
+    const bool wantSin = f == Trig::Tan || (f == Trig::Sin) != odd;
+    const SinCosDD sc = sin_cos_dd(red.r, wantSin, f == Trig::Tan || !wantSin);
+    DD v;
+    if (f == Trig::Tan) {
+        v = (red.quadrant & 1) ? neg(div(sc.c, sc.s)) : div(sc.s, sc.c);
+    } else {
+        v = quadrant_value<DD>(f, red.quadrant, sc.s, sc.c, neg);
+    }
+    if (!small || (!forceAccurate && rounding_is_certain(v))) return v.hi;
+    return trig_accurate(f, x, v);
+}
+
+// ---------------------------------------------------------------------------
+// The angle of a vector: atan(Y/X) for 0 <= Y <= X, from the table entry
+// nearest an estimate and the polynomial of the tangent of what is left.
+
+DD atan_kernel(DD X, DD Y)
+{
+    const double t = Y.hi / X.hi;
+    double est = tab::atanEstimate[10];
+    for (int k = 9; k >= 0; --k) est = tab::atanEstimate[k] + t * est;
+    int i = static_cast<int>(est * tab::tableStep + 0.5);
+    if (i > tab::tableEntries - 1) i = tab::tableEntries - 1;
+    if (i < 0) i = 0;
+
+    DD d;
+    if (i == 0) {
+        d = div(Y, X);
+    } else {
+        // tan(angle - table angle) = (Y c - X s) / (X c + Y s) for the
+        // table's pair of doubles (s, c), whatever their length.
+        const double S = tab::atanTable[i][0];
+        const double C = tab::atanTable[i][1];
+        const DD a1 = two_prod(Y.hi, C);
+        const DD a2 = two_prod(X.hi, S);
+        DD num = add(two_sum(a1.hi, -a2.hi), two_sum(a1.lo, -a2.lo));
+        num = add_d(num, Y.lo * C - X.lo * S);
+        const DD c1 = two_prod(X.hi, C);
+        const DD c2 = two_prod(Y.hi, S);
+        DD den = add_small(c1, c2);
+        den = add_d(den, X.lo * C + Y.lo * S);
+        d = div(num, den);
+    }
+    const DD s = mul(d, d);
+    const DD atanD = add_small(d, mul(d, mul(s, poly(tab::atanPoly, s))));
+    if (i == 0) return atanD;
+    // the table angle is at least 1/64, |atan d| below 1/127
+    return add_small({tab::atanTable[i][2], tab::atanTable[i][3]}, atanD);
+}
+
+// The full angle from the octant's angle alpha: swapped means |y| > |x|
+// (alpha measured from the y axis), negX means x < 0.
+DD place_angle(DD alpha, bool swapped, bool negX)
+{
+    const DD halfPi = dd_of3(tab::halfPi);
+    const DD pi = dd_of3(tab::pi);
+    // alpha <= pi/4 + 2^-50: at most half of pi/2 cancels, a quarter of pi
+    if (swapped) return negX ? add_small(halfPi, alpha) : add_small(halfPi, neg(alpha));
+    return negX ? add_small(pi, neg(alpha)) : alpha;
+}
+
+TD place_angle_td(TD alpha, bool swapped, bool negX)
+{
+    const TD halfPi = td_of(tab::halfPi);
+    const TD pi = td_of(tab::pi);
+    if (swapped) return negX ? tadd(halfPi, alpha) : tadd(halfPi, tneg(alpha));
+    return negX ? tadd(pi, tneg(alpha)) : alpha;
+}
+
+// One Newton step in triple-double from the double-double angle: with
+// (s, c) = (sin a, cos a), tan(angle - a) = (Y c - X s) / (X c + Y s), so the
+// angle is a + atan of that, and that is below 2^-99 a.
+TD atan_refine(TD X, TD Y, DD a)
+{
+    const SinCosTD sc = sin_cos_td(td(a));
+    const TD num = tadd(tmul(Y, sc.c), tneg(tmul(X, sc.s)));
+    const double den = X.h * sc.c.h + Y.h * sc.s.h;
+    return tadd_d(td(a), num.h / den);
+}
+
+double atan2_impl(double y, double x, bool forceAccurate)
+{
+    if (is_nan(x) || is_nan(y)) return x + y;
+    const bool negY = std::signbit(y);
+    const bool negX = std::signbit(x);
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    auto sign = [negY](double v) { return negY ? -v : v; };
+    if (ay == 0.0) return negX ? sign(tab::pi[0]) : y;
+    if (ax == 0.0) return sign(tab::halfPi[0]);
+    if (ax == ay) return sign(negX ? tab::threeQuarterPi : 0.5 * tab::halfPi[0]);  // diagonals, infinite too
+    if (is_inf(ay)) {
+        return sign(tab::halfPi[0]);
+    } else if (is_inf(ax)) {
+        return negX ? sign(tab::pi[0]) : sign(0.0);
+    }
+
+    const bool swapped = ay > ax;
+    double big = swapped ? ay : ax;
+    double small = swapped ? ax : ay;
+    if (small < big * 0x1p-60) {
+        // atan(t) = t (1 - t^2/3 ...): t's correction is below 2^-120 of t,
+        // and a quotient of doubles is never that close to a midpoint.
+        const double t = small / big;
+        if (!swapped && !negX) return sign(t);
+        const DD v = place_angle({t, 0.0}, swapped, negX);
+        if (!forceAccurate && rounding_is_certain(v)) return sign(v.hi);
+        ++portable_math_detail::accurateRuns;
+        // Next to pi/2 or pi the quotient counts only to about 2^-170:
+        // scaled (its last bits may go) so that the products cannot overflow.
+        const double scale = pow2(-exponent_of(big));
+        const TD q = tdiv(td(small * scale), td(big * scale));
+        return sign(round_accurate(place_angle_td(q, swapped, negX), v));
+    }
+    // Scale so that big is in [1, 2): exact, as small >= big 2^-60.
+    if (big < 0x1p-1000) {
+        big *= 0x1p200;
+        small *= 0x1p200;
+    }
+    const double scale = pow2(-exponent_of(big));
+    const DD X = {big * scale, 0.0};
+    const DD Y = {small * scale, 0.0};
+    const DD alpha = atan_kernel(X, Y);
+    const DD v = place_angle(alpha, swapped, negX);
+    if (!forceAccurate && rounding_is_certain(v)) return sign(v.hi);
+    ++portable_math_detail::accurateRuns;
+    const TD a = atan_refine(td(X), td(Y), alpha);
+    return sign(round_accurate(place_angle_td(a, swapped, negX), v));
+}
+
+// acos x is the angle of the vector (x, sqrt((1 - x)(1 + x))); 1 - x and
+// 1 + x are exact double-doubles, so the second coordinate has the relative
+// error of one product and one square root even next to x = +-1.
+double acos_impl(double x, bool forceAccurate)
+{
+    if (is_nan(x)) return x;
+    const double ax = std::fabs(x);
+    if (ax > 1.0) return nan_value;
+    if (x == 1.0) return 0.0;
+    if (x == -1.0) return tab::pi[0];
+    const DD oneMinus = two_sum(1.0, -x);
+    const DD onePlus = two_sum(1.0, x);
+    const DD Y = sqrt_dd(mul(oneMinus, onePlus));
+    const DD X = {ax, 0.0};
+    const bool swapped = Y.hi > ax;
+    const bool negX = x < 0;
+    const DD alpha = swapped ? atan_kernel(Y, X) : atan_kernel(X, Y);
+    const DD v = place_angle(alpha, swapped, negX);
+    if (!forceAccurate && rounding_is_certain(v)) return v.hi;
+
+    ++portable_math_detail::accurateRuns;
+    // The second coordinate in triple-double: one Newton step for the root.
+    const TD w = tmul(td(oneMinus), td(onePlus));
+    const TD y0sq = tmul(td(Y), td(Y));
+    const TD rest = tadd(w, tneg(y0sq));
+    const TD Yt = renormalize(Y.hi, Y.lo, rest.h / (2.0 * Y.hi));
+    const TD a = swapped ? atan_refine(Yt, td(X), alpha) : atan_refine(td(X), Yt, alpha);
+    return round_accurate(place_angle_td(a, swapped, negX), v);
+}
+
+// ---------------------------------------------------------------------------
+// hypot. The inputs are scaled by a power of two so that the larger lies in
+// [1, 2) (or, when the result may be subnormal, so that both are integers:
+// units of 2^-1074), the root is taken in double-double, and a result too
+// near a midpoint is settled by comparing X^2 + Y^2 with the midpoint's
+// square exactly.
+
+// Gaps to the neighbours of r on the grid the result is rounded to.
+double gap_up(double r, bool units)
+{
+    if (units && r < 0x1p52) return 1.0;
+    return next_up(r) - r;
+}
+double gap_down(double r, bool units)
+{
+    if (units && r <= 0x1p52) return 1.0;
+    return r - next_down(r);
+}
+
+// The sign of X^2 + Y^2 - (r + g)^2 for a power of two g (or g = +-1/2).
+int compare_square(double X, double Y, double r, double g)
+{
+    const DD x2 = two_prod(X, X);
+    const DD y2 = two_prod(Y, Y);
+    const DD r2 = two_prod(r, r);
+    double v[8] = {-g * g, -2.0 * r * g, -r2.lo, x2.lo, y2.lo, -r2.hi, x2.hi, y2.hi};
+    return exact_sign(v, 8);
+}
+
+double hypot_round_exact(double X, double Y, double r, bool units)
+{
+    ++portable_math_detail::accurateRuns;
+    for (int step = 0; step < 4; ++step) {
+        const double up = gap_up(r, units);
+        const double down = gap_down(r, units);
+        const bool evenR = units && r < 0x1p52 ? nearest_integer(0.5 * r) == 0.5 * r : (bits_of(r) & 1) == 0;
+        const int above = compare_square(X, Y, r, 0.5 * up);
+        if (above > 0) {
+            r += up;
+            continue;
+        }
+        if (above == 0) return evenR ? r : r + up;
+        const int below = compare_square(X, Y, r, -0.5 * down);
+        if (below < 0) {
+            r -= down;
+            continue;
+        }
+        if (below == 0) return evenR ? r : r - down;
+        break;
+    }
+    return r;
+}
+
+double hypot_impl(double x, double y, bool forceAccurate)
+{
+    double ax = std::fabs(x);
+    double ay = std::fabs(y);
+    if (is_inf(ax) || is_inf(ay)) return std::numeric_limits<double>::infinity();
+    if (is_nan(ax) || is_nan(ay)) return x + y;
+    if (ax < ay) {
+        const double t = ax;
+        ax = ay;
+        ay = t;
+    }
+    if (ay == 0.0) return ax;
+    // sqrt(1 + t^2) - 1 < 2^-121 for t < 2^-60: the result is ax.
+    if (ay < ax * 0x1p-60) return ax;
+
+    const bool units = ax < 0x1p-1021;
+    double X;
+    double Y;
+    int e = 0;
+    if (units) {
+        X = ax * 0x1p537 * 0x1p537;
+        Y = ay * 0x1p537 * 0x1p537;
+    } else {
+        e = exponent_of(ax);
+        const double scale = pow2(-e);
+        X = ax * scale;
+        Y = ay * scale;
+    }
+    const DD w = add_small(two_prod(X, X), two_prod(Y, Y));
+    const DD root = sqrt_dd(w);
+
+    double r = root.hi;
+    double rest = root.lo;
+    if (units && r < 0x1p52) {
+        // root.hi may be an odd multiple of 1/2: the integer nearest the
+        // sum is then on root.lo's side.
+        r = nearest_integer(root.hi);
+        rest = (root.hi - r) + root.lo;
+        if (rest > 0.5) {
+            r += 1.0;
+            rest -= 1.0;
+        } else if (rest < -0.5) {
+            r -= 1.0;
+            rest += 1.0;
+        }
+    }
+    bool certain;
+    if (units && r < 0x1p52) {
+        certain = std::fabs(rest) + r * 0x1.01p-100 < 0.5;
+    } else {
+        certain = rounding_is_certain(root);
+    }
+    if (forceAccurate || !certain) r = hypot_round_exact(X, Y, r, units);
+    if (units) return r * 0x1p-537 * 0x1p-537;
+    return r * pow2(e);  // exact, or the overflow to infinity the value calls for
+}
 
 }  // namespace
 
-double portable_sin(double x)
-{
-    if (std::isnan(x) || std::isinf(x)) return x - x;
-    if (std::fabs(x) <= quarterPi) return std::fabs(x) < 0x1p-27 ? x : kernel_sin(x, 0.0);
-    if (std::fabs(x) > reductionLimit) return std::sin(x);
-    double y0 = 0;
-    double y1 = 0;
-    switch (reduce(x, y0, y1) & 3) {
-    case 0: return kernel_sin(y0, y1);
-    case 1: return kernel_cos(y0, y1);
-    case 2: return -kernel_sin(y0, y1);
-    default: return -kernel_cos(y0, y1);
-    }
-}
+double portable_sin(double x) { return trig(Trig::Sin, x, false); }
+double portable_cos(double x) { return trig(Trig::Cos, x, false); }
+double portable_tan(double x) { return trig(Trig::Tan, x, false); }
+double portable_atan2(double y, double x) { return atan2_impl(y, x, false); }
+double portable_acos(double x) { return acos_impl(x, false); }
+double portable_hypot(double x, double y) { return hypot_impl(x, y, false); }
 
-double portable_cos(double x)
-{
-    if (std::isnan(x) || std::isinf(x)) return x - x;
-    if (std::fabs(x) <= quarterPi) return kernel_cos(x, 0.0);
-    if (std::fabs(x) > reductionLimit) return std::cos(x);
-    double y0 = 0;
-    double y1 = 0;
-    switch (reduce(x, y0, y1) & 3) {
-    case 0: return kernel_cos(y0, y1);
-    case 1: return -kernel_sin(y0, y1);
-    case 2: return -kernel_cos(y0, y1);
-    default: return kernel_sin(y0, y1);
-    }
-}
-
-// The quotient of the two: within two ulps, and the same on every platform.
-double portable_tan(double x)
-{
-    return portable_sin(x) / portable_cos(x);
-}
-
-namespace {
-
-// atan for x >= 0.
-double atan_positive(double x)
-{
-    constexpr double atanhi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01,
-                                 9.82793723247329054082e-01, 1.57079632679489655800e+00};
-    constexpr double atanlo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17,
-                                 1.39033110312309984516e-17, 6.12323399573676603587e-17};
-    constexpr double aT[] = {3.33333333333329318027e-01,  -1.99999999998764832476e-01, 1.42857142725034663711e-01,
-                             -1.11111104054623557880e-01, 9.09088713343650656196e-02,  -7.69187620504482999495e-02,
-                             6.66107313738753120669e-02,  -5.83357013379057348645e-02, 4.97687799461593236017e-02,
-                             -3.65315727442169155270e-02, 1.62858201153657823623e-02};
-    if (x >= 0x1p66) return atanhi[3] + atanlo[3];
-    int id = -1;
-    if (x < 0.4375) {
-        if (x < 0x1p-27) return x;
-    } else if (x < 1.1875) {
-        if (x < 0.6875) {
-            id = 0;
-            x = (2.0 * x - 1.0) / (2.0 + x);
-        } else {
-            id = 1;
-            x = (x - 1.0) / (x + 1.0);
-        }
-    } else if (x < 2.4375) {
-        id = 2;
-        x = (x - 1.5) / (1.0 + 1.5 * x);
-    } else {
-        id = 3;
-        x = -1.0 / x;
-    }
-    const double z = x * x;
-    const double w = z * z;
-    const double s1 = z * (aT[0] + w * (aT[2] + w * (aT[4] + w * (aT[6] + w * (aT[8] + w * aT[10])))));
-    const double s2 = w * (aT[1] + w * (aT[3] + w * (aT[5] + w * (aT[7] + w * aT[9]))));
-    if (id < 0) return x - x * (s1 + s2);
-    return atanhi[id] - ((x * (s1 + s2) - atanlo[id]) - x);
-}
-
-constexpr double pi = 3.1415926535897931160e+00;
-constexpr double piLo = 1.2246467991473531772e-16;
-constexpr double halfPi = 1.5707963267948965580e+00;
-
-}  // namespace
-
-// The quadrants and signed zeros as the standard atan2 has them.
-double portable_atan2(double y, double x)
-{
-    if (std::isnan(x) || std::isnan(y)) return x + y;
-    const bool negativeY = std::signbit(y);
-    const double signY = negativeY ? -1.0 : 1.0;
-    if (y == 0.0) return std::signbit(x) ? signY * pi : y;
-    if (x == 0.0) return signY * halfPi;
-    if (std::isinf(x)) {
-        if (std::isinf(y)) return signY * (x > 0 ? pi / 4 : 3 * pi / 4);
-        return x > 0 ? signY * 0.0 : signY * pi;
-    }
-    if (std::isinf(y)) return signY * halfPi;
-
-    const int k = exponent_of(y) - exponent_of(x);
-    double z = 0;
-    if (k > 60) {
-        z = halfPi + 0.5 * piLo;
-    } else if (x < 0 && k < -60) {
-        z = 0.0;
-    } else {
-        z = atan_positive(std::fabs(y / x));
-    }
-    if (x > 0) return negativeY ? -z : z;
-    return negativeY ? (z - piLo) - pi : pi - (z - piLo);
-}
-
-// acos from the sine-cosine pair, (1 - x)(1 + x) keeping the precision near +-1.
-double portable_acos(double x)
-{
-    if (!(std::fabs(x) <= 1.0)) return std::numeric_limits<double>::quiet_NaN();
-    return portable_atan2(std::sqrt((1.0 - x) * (1.0 + x)), x);
-}
-
-// Scaled by the larger magnitude, so nothing overflows or underflows early.
-double portable_hypot(double x, double y)
-{
-    double a = std::fabs(x);
-    double b = std::fabs(y);
-    if (std::isinf(a) || std::isinf(b)) return std::numeric_limits<double>::infinity();
-    if (std::isnan(a) || std::isnan(b)) return a + b;
-    if (a < b) {
-        const double t = a;
-        a = b;
-        b = t;
-    }
-    if (a == 0.0) return 0.0;
-    const double r = b / a;
-    return a * std::sqrt(1.0 + r * r);
-}
+namespace portable_math_detail {
+double sin_accurate(double x) { return trig(Trig::Sin, x, true); }
+double cos_accurate(double x) { return trig(Trig::Cos, x, true); }
+double tan_accurate(double x) { return trig(Trig::Tan, x, true); }
+double atan2_accurate(double y, double x) { return atan2_impl(y, x, true); }
+double acos_accurate(double x) { return acos_impl(x, true); }
+double hypot_accurate(double x, double y) { return hypot_impl(x, y, true); }
+}  // namespace portable_math_detail

@@ -3,8 +3,13 @@
 // C runtimes take sin and cos from x87 instructions whose reduction near
 // multiples of pi/2 is off by 1e-4 relative, which shows in the last field
 // of a coordinate that should be 0, and their tan, acos and hypot differ from
-// glibc's by an ulp now and then.) Errors stay within about an ulp; NaN in,
-// NaN out; infinities as the standard functions treat them.
+// glibc's by an ulp now and then.)
+//
+// Each result is the double nearest the exact value (ties to even): for sin,
+// cos and tan when |x| <= 64, for acos on [-1, 1], for atan2 and hypot
+// everywhere, subnormal results included. Beyond 64, sin, cos and tan are
+// within an ulp. NaN in, NaN out; infinities, signed zeros and arguments
+// outside the domain as the C standard functions treat them.
 #pragma once
 
 double portable_sin(double x);
