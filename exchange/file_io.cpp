@@ -10,10 +10,8 @@
 #include "exchange/file_io.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <random>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -25,8 +23,10 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -39,23 +39,47 @@ constexpr char tempPrefix[] = "fillet";
 constexpr int tempRandomChars = 6;
 constexpr int tempAttempts = 100;  // names already taken before giving up
 
+// Spreads the bits of x over all 64 (the finaliser of the SplitMix64
+// generator), so that successive names share no visible pattern.
+std::uint64_t mix(std::uint64_t x)
+{
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+    return x ^ (x >> 31);
+}
+
+// Where the names start: the system's random bytes where it gives them with
+// one cheap call, else the process id and the clock, which already differ
+// between two runs at the same moment. The names need only be hard to foresee
+// and unlikely to meet: creating the file with O_EXCL is what guarantees that
+// no other run's file is used.
+std::uint64_t name_seed()
+{
+#ifdef _WIN32
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<std::uint64_t>(_getpid()) << 32) ^ static_cast<std::uint64_t>(counter.QuadPart) ^
+           mix((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+#else
+    std::uint64_t seed = 0;
+    if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof seed)) return seed;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<std::uint64_t>(getpid()) << 32) ^
+           mix(static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec));
+#endif
+}
+
 std::string temp_name()
 {
-    static std::mt19937_64 gen = [] {
-        std::random_device rd;
-        const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-#ifdef _WIN32
-        const auto pid = _getpid();
-#else
-        const auto pid = getpid();
-#endif
-        std::seed_seq seq{rd(), rd(), static_cast<unsigned>(pid), static_cast<unsigned>(now),
-                          static_cast<unsigned>(static_cast<std::uint64_t>(now) >> 32)};
-        return std::mt19937_64(seq);
-    }();
+    // Each name from the next step of a Weyl sequence, mixed.
+    static std::uint64_t state = name_seed();
+    state += 0x9e3779b97f4a7c15u;
     static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string name = tempPrefix;
-    std::uint64_t bits = gen();
+    std::uint64_t bits = mix(state);
     for (int i = 0; i < tempRandomChars; ++i, bits /= 36) name += alphabet[bits % 36];
     return name;
 }
