@@ -35,10 +35,11 @@ const char* const statusMessages[] = {
 
 OutcomeRecords arc_records(const FilletArc& arc)
 {
-    // Centre, radius, start and end angle in degrees, then the constants 1 and 0.
-    const double fields[] = {arc.cx, arc.cy, arc.r, arc.startAngle, arc.endAngle, 1.0, 0.0};
-    static const char lineEnds[] = "\r\nhr\r\n";  // the arc record's CR LF, then the closing record
-    static_assert(sizeof "ci" + sizeof fields / sizeof fields[0] * (1 + eFieldSize) + sizeof lineEnds <=
+    // Centre, radius, start and end angle in degrees, then the constants 1
+    // and 0, whose fields never change and are written as text.
+    const double fields[] = {arc.cx, arc.cy, arc.r, arc.startAngle, arc.endAngle};
+    static const char tail[] = " 1.000000e+00 0.000000e+00\r\nhr\r\n";  // then the closing record
+    static_assert(sizeof "ci" + sizeof fields / sizeof fields[0] * (1 + eFieldSize) + sizeof tail <=
                       OutcomeRecords::capacity,
                   "room for the longest fields");
     OutcomeRecords out;
@@ -49,8 +50,8 @@ OutcomeRecords arc_records(const FilletArc& arc)
         *p++ = ' ';
         p = format_e(p, field);
     }
-    std::memcpy(p, lineEnds, sizeof lineEnds - 1);
-    out.size = static_cast<std::size_t>(p + sizeof lineEnds - 1 - out.bytes);
+    std::memcpy(p, tail, sizeof tail - 1);
+    out.size = static_cast<std::size_t>(p + sizeof tail - 1 - out.bytes);
     return out;
 }
 

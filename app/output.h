@@ -14,7 +14,7 @@ extern const char* const statusMessages[];
 // The bytes of an outcome, held in place: the arc records or one message
 // record.
 struct OutcomeRecords {
-    static constexpr std::size_t capacity = 160;  // the arc records with seven of the longest fields
+    static constexpr std::size_t capacity = 160;  // the arc records with the longest fields
     char bytes[capacity];
     std::size_t size;
 };

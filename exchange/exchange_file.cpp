@@ -138,6 +138,15 @@ void count(int& n)
     if (n < INT_MAX) ++n;
 }
 
+// Compared byte by byte: the tokens are short, mostly one digit.
+bool same_token(const char* b, const char* e, const char* otherB, const char* otherE)
+{
+    if (e - b != otherE - otherB) return false;
+    for (; b < e; ++b, ++otherB)
+        if (*b != *otherB) return false;
+    return true;
+}
+
 // Drops every carriage return from buf[0, n); returns the new length.
 std::size_t drop_carriage_returns(char* buf, std::size_t n)
 {
@@ -251,7 +260,7 @@ void ExchangeLineSplitter::take_scales()
         const char* e = nullptr;
         if (!tokens.next(b, e)) {
             scale = 0.0;
-        } else if (e - b == lastE - lastB && std::memcmp(b, lastB, static_cast<std::size_t>(e - b)) == 0) {
+        } else if (same_token(b, e, lastB, lastE)) {
             scale = last;
         } else {
             scale = last = read_number(b, e);

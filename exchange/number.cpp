@@ -145,10 +145,31 @@ bool exact_value(const NumberSpan& span, double& value)
     return false;
 }
 
+// Plain digits, no more than a double holds exactly, are the most common
+// number of a drawing (and the scales, mostly 1): their value is the integer
+// itself, as the full reading below would also give. False for anything
+// else, which the full reading then takes from the start.
+bool read_plain_integer(const char* begin, const char* end, const char** stop, double& value)
+{
+    constexpr std::ptrdiff_t maxDigits = 15;  // below 10^15 < 2^53: exact
+    std::uint64_t n = 0;
+    const char* p = begin;
+    for (; p < end && is_digit(*p); ++p) {
+        if (p - begin == maxDigits) return false;
+        n = n * 10 + static_cast<unsigned char>(*p - '0');
+    }
+    if (p == begin || (p < end && (*p == '.' || *p == 'e' || *p == 'E'))) return false;
+    *stop = p;
+    value = static_cast<double>(n);
+    return true;
+}
+
 }  // namespace
 
 double read_number(const char* begin, const char* end, const char** stop)
 {
+    double plain = 0.0;
+    if (read_plain_integer(begin, end, stop, plain)) return plain;
     const NumberSpan span = scan_number<true>(begin, end);
     *stop = span.stop;
     if (!span.digits) return 0.0;
