@@ -164,12 +164,10 @@ bool read_plain_integer(const char* begin, const char* end, const char** stop, d
     return true;
 }
 
-}  // namespace
-
-double read_number(const char* begin, const char* end, const char** stop)
+// The whole grammar. Kept out of line, so that a plain integer does not pay
+// for setting up its work.
+__attribute__((noinline)) double read_decimal(const char* begin, const char* end, const char** stop)
 {
-    double plain = 0.0;
-    if (read_plain_integer(begin, end, stop, plain)) return plain;
     const NumberSpan span = scan_number<true>(begin, end);
     *stop = span.stop;
     if (!span.digits) return 0.0;
@@ -181,6 +179,15 @@ double read_number(const char* begin, const char* end, const char** stop)
             value = decimal_order(span.digits, span.stop) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return span.negative ? -value : value;
+}
+
+}  // namespace
+
+double read_number(const char* begin, const char* end, const char** stop)
+{
+    double plain = 0.0;
+    if (read_plain_integer(begin, end, stop, plain)) return plain;
+    return read_decimal(begin, end, stop);
 }
 
 // Only scans: a line record beyond the second needs no value. Plain digits,
