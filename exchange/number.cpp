@@ -160,7 +160,9 @@ bool read_plain_integer(const char* begin, const char* end, const char** stop, d
     }
     if (p == begin || (p < end && (*p == '.' || *p == 'e' || *p == 'E'))) return false;
     *stop = p;
-    value = static_cast<double>(n);
+    // Through a signed integer: the conversion of an unsigned one adds a
+    // correction, done in the x87 unit on 32-bit x86.
+    value = static_cast<double>(static_cast<std::int64_t>(n));
     return true;
 }
 
