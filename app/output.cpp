@@ -33,46 +33,62 @@ const char* const statusMessages[] = {
     "\202\271\202\361\201B\n",
 };
 
-namespace {
-
-// Text whose line feeds become CR LF.
-void append_text(std::string& out, const char* text)
+OutcomeRecords arc_records(const FilletArc& arc)
 {
-    for (const char* p = text; *p; ++p) {
-        if (*p == '\n') out += '\r';
-        out += *p;
-    }
-}
-
-}  // namespace
-
-std::string format_arc_records(const FilletArc& arc)
-{
-    // Centre, radius, start and end angle in degrees, then the constants 1 and 0.
-    const double fields[] = {arc.cx, arc.cy, arc.r, arc.startAngle, arc.endAngle, 1.0, 0.0};
-    static const char lineEnds[] = "\r\nhr\r\n";  // the arc record's CR LF, then the closing record
-    char buf[sizeof "ci" + sizeof fields / sizeof fields[0] * (1 + eFieldSize) + sizeof lineEnds];
-    char* p = buf;
+    // Centre, radius, start and end angle in degrees, then the constants 1
+    // and 0, whose fields never change and are written as text.
+    const double fields[] = {arc.cx, arc.cy, arc.r, arc.startAngle, arc.endAngle};
+    static const char tail[] = " 1.000000e+00 0.000000e+00\r\nhr\r\n";  // then the closing record
+    static_assert(sizeof "ci" + sizeof fields / sizeof fields[0] * (1 + eFieldSize) + sizeof tail <=
+                      OutcomeRecords::capacity,
+                  "room for the longest fields");
+    OutcomeRecords out;
+    char* p = out.bytes;
     *p++ = 'c';
     *p++ = 'i';
     for (double field : fields) {
         *p++ = ' ';
         p = format_e(p, field);
     }
-    std::memcpy(p, lineEnds, sizeof lineEnds - 1);
-    return std::string(buf, p + sizeof lineEnds - 1);
+    std::memcpy(p, tail, sizeof tail - 1);
+    out.size = static_cast<std::size_t>(p + sizeof tail - 1 - out.bytes);
+    return out;
+}
+
+// "he" and the message, its line feeds made CR LF. The messages are this
+// file's own and all fit; the bound only keeps the buffer safe.
+OutcomeRecords message_record(StatusCode status)
+{
+    OutcomeRecords out;
+    char* p = out.bytes;
+    char* const end = out.bytes + OutcomeRecords::capacity;
+    *p++ = 'h';
+    *p++ = 'e';
+    for (const char* m = statusMessages[status]; *m && end - p >= 2; ++m) {
+        if (*m == '\n') *p++ = '\r';
+        *p++ = *m;
+    }
+    out.size = static_cast<std::size_t>(p - out.bytes);
+    return out;
+}
+
+std::string format_arc_records(const FilletArc& arc)
+{
+    const OutcomeRecords records = arc_records(arc);
+    return std::string(records.bytes, records.size);
 }
 
 std::string format_message_record(StatusCode status)
 {
-    std::string out = "he";
-    append_text(out, statusMessages[status]);
-    return out;
+    const OutcomeRecords records = message_record(status);
+    return std::string(records.bytes, records.size);
 }
 
-StatusCode write_exchange_result(const std::string& exchangeDir, StatusCode status, const FilletArc& arc)
+StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, const FilletArc& arc)
 {
-    const std::string records = status == Ok ? format_arc_records(arc) : format_message_record(status);
-    if (!replace_file(exchangeDir + exchangeFileName, records)) return CannotOpenExchangeFile;
+    const OutcomeRecords records = status == Ok ? arc_records(arc) : message_record(status);
+    const PathBuffer path(exchangeDir, exchangeFileName);
+    // A path too long for any file is one that cannot be opened.
+    if (!path.fits() || !replace_file(path.c_str(), records.bytes, records.size)) return CannotOpenExchangeFile;
     return status;
 }

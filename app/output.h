@@ -1,6 +1,7 @@
 // app/output.h: the records the tool writes back into the exchange file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "geom/status.h"
@@ -10,12 +11,24 @@
 // Each ends with its own line feed.
 extern const char* const statusMessages[];
 
+// The bytes of an outcome, held in place: the arc records or one message
+// record.
+struct OutcomeRecords {
+    static constexpr std::size_t capacity = 160;  // the arc records with the longest fields
+    char bytes[capacity];
+    std::size_t size;
+};
+
 // The arc record and the closing record for arc, with CR LF line ends.
-std::string format_arc_records(const FilletArc& arc);
+OutcomeRecords arc_records(const FilletArc& arc);
 // The message record for a non-zero status, with a CR LF line end.
+OutcomeRecords message_record(StatusCode status);
+// The same as text.
+std::string format_arc_records(const FilletArc& arc);
 std::string format_message_record(StatusCode status);
+
 // Replaces exchangeDir + "jwc_temp.txt" whole with the outcome: the arc
 // records for Ok, the message record otherwise (see replace_file). When the
 // file cannot be opened for writing, is no regular file or cannot be written
 // in full, the host's bytes stay; the result is then CannotOpenExchangeFile.
-StatusCode write_exchange_result(const std::string& exchangeDir, StatusCode status, const FilletArc& arc);
+StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, const FilletArc& arc);

@@ -21,8 +21,9 @@ namespace {
 
 // What the options leave for the rest of the run besides the radius itself.
 struct Options {
-    std::string exchangeDir;    // "/P": the exchange file's directory, ending in its separator
-    std::string batchPath;      // "/B": the batch file holding the radius; empty when none
+    // The texts stay in argv, which outlives the run.
+    const char* exchangeDir = "";  // "/P": the exchange file's directory, ending in its separator
+    const char* batchPath = "";    // "/B": the batch file holding the radius; empty when none
     bool radiusIsNumber = true; // false when the text that last set the radius held no number
 };
 
@@ -53,7 +54,7 @@ StatusCode take_options(int argc, const char* const* argv, Options& options)
             radius = read_number(value, value + std::strlen(value), &stop);
             options.radiusIsNumber = stop != value;
             const bool usable = options.radiusIsNumber && !(radius < 0.0);
-            if (usable && !options.batchPath.empty() && write_batch_radius(options.batchPath, value) != Ok)
+            if (usable && options.batchPath[0] != '\0' && write_batch_radius(options.batchPath, value) != Ok)
                 status = BatchFileNotFound;
         } else if (has_option(arg, "/B")) {
             options.batchPath = value;

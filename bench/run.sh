@@ -102,6 +102,7 @@ printf '   %-30s %10s %10s %8s %8s  %s\n' "instructions, this env" "$tf" "$bf" "
 printf '   %-30s %8.1fus %8.1fus %8s\n' "wall, median of 300" "$(python3 -c "print($tt*1e6)")" \
   "$(python3 -c "print($bt*1e6)")" "$(calc "$tt / $bt")"
 echo "   (the goal includes the correctly rounded math, up to 3,000 instructions of the fillet figure)"
+printf '   room under the goal, empty env: %s instructions\n' "$(python3 -c "print(int(1.5 * $bi) - $ti)")"
 echo
 
 echo "2. reading: 10^6 records after the typical run's first three; instructions per byte beyond the typical run"

@@ -15,7 +15,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "exchange/file_io.h"
@@ -139,6 +138,15 @@ void count(int& n)
     if (n < INT_MAX) ++n;
 }
 
+// Compared byte by byte: the tokens are short, mostly one digit.
+bool same_token(const char* b, const char* e, const char* otherB, const char* otherE)
+{
+    if (e - b != otherE - otherB) return false;
+    for (; b < e; ++b, ++otherB)
+        if (*b != *otherB) return false;
+    return true;
+}
+
 // Drops every carriage return from buf[0, n); returns the new length.
 std::size_t drop_carriage_returns(char* buf, std::size_t n)
 {
@@ -220,9 +228,10 @@ void ExchangeLineSplitter::read_line(const char* begin, const char* end)
         if (lineCount < storedElementCount) store_line(tokens, read_number(b, e));
         count(lineCount);
     } else if (is_keyword(b, e, "hs")) {
-        // Kept as text: only the record in force at the next "lg" record and
-        // the last one of the file are ever converted.
-        scales_.assign(e, end);
+        // Kept as text where it stands: only the record in force at the next
+        // "lg" record, or when the text is about to be given up, is converted.
+        scalesBegin_ = e;
+        scalesEnd_ = end;
         scalesPending_ = true;
     } else if (is_keyword(b, e, "hn")) {
         double v[hnNumbers];
@@ -236,11 +245,13 @@ void ExchangeLineSplitter::read_line(const char* begin, const char* end)
 }
 
 // A token equal to the one before it has its value: the scales of a drawing
-// are mostly one and the same.
+// are mostly one and the same. Storing the scales earlier than the next "lg"
+// record changes nothing: only that record reads them, and a later "hs"
+// record stores all of them again.
 void ExchangeLineSplitter::take_scales()
 {
     if (!scalesPending_) return;
-    Tokens tokens(scales_.data(), scales_.data() + scales_.size());
+    Tokens tokens(scalesBegin_, scalesEnd_);
     const char* lastB = nullptr;
     const char* lastE = nullptr;
     double last = 0.0;
@@ -249,7 +260,7 @@ void ExchangeLineSplitter::take_scales()
         const char* e = nullptr;
         if (!tokens.next(b, e)) {
             scale = 0.0;
-        } else if (e - b == lastE - lastB && std::memcmp(b, lastB, static_cast<std::size_t>(e - b)) == 0) {
+        } else if (same_token(b, e, lastB, lastE)) {
             scale = last;
         } else {
             scale = last = read_number(b, e);
@@ -295,6 +306,7 @@ bool ExchangeLineSplitter::feed(char* piece, std::size_t size)
         carry_.append(p, lineFeed + 1);
         carry_.resize(drop_carriage_returns(&carry_[0], carry_.size()));
         read_line(carry_.data(), carry_.data() + carry_.size());
+        take_scales();  // its text is in carry_
         carry_.clear();
         p = lineFeed + 1;
     }
@@ -307,6 +319,7 @@ bool ExchangeLineSplitter::feed(char* piece, std::size_t size)
         if (read) read_raw_line(p, lineFeed);
         p = lineFeed + 1;
     }
+    take_scales();  // its text is in the piece, which the caller reuses
     carry_.append(last, end);
     return !ended_;
 }
@@ -315,8 +328,8 @@ void ExchangeLineSplitter::finish()
 {
     carry_.resize(drop_carriage_returns(&carry_[0], carry_.size()));
     if (!carry_.empty()) read_line(carry_.data(), carry_.data() + carry_.size());
-    carry_.clear();
     take_scales();
+    carry_.clear();
 }
 
 void read_exchange_text(const std::string& text)
@@ -327,31 +340,25 @@ void read_exchange_text(const std::string& text)
     lines.finish();
 }
 
-StatusCode read_exchange_file(const std::string& exchangeDir)
+StatusCode read_exchange_file(const char* exchangeDir)
 {
-    std::string path;
-    path.reserve(exchangeDir.size() + sizeof exchangeFileName);
-    path += exchangeDir;
-    path += exchangeFileName;
-    return read_exchange_path(path);
+    const PathBuffer path(exchangeDir, exchangeFileName);
+    if (!path.fits()) return CannotOpenExchangeFile;  // no file has so long a name
+    return read_exchange_path(path.c_str());
 }
 
-StatusCode read_exchange_path(const std::string& path)
+StatusCode read_exchange_path(const char* path)
 {
-    std::FILE* f = open_regular_file(path, "rb");
-    if (!f) return CannotOpenExchangeFile;
-    // The pieces go straight into chunk: no second buffer inside the stream.
-    std::setvbuf(f, nullptr, _IONBF, 0);
+    const int fd = open_regular_for_reading(path);
+    if (fd < 0) return CannotOpenExchangeFile;
 
     char chunk[chunkSize];
     ExchangeLineSplitter lines;
-    std::size_t n = 0;
-    do {
-        n = std::fread(chunk, 1, chunkSize, f);
-    } while (lines.feed(chunk, n) && n == chunkSize);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return CannotOpenExchangeFile;
+    long n = 0;
+    while ((n = read_file_bytes(fd, chunk, chunkSize)) > 0 && lines.feed(chunk, static_cast<std::size_t>(n))) {
+    }
+    close_file(fd);
+    if (n < 0) return CannotOpenExchangeFile;
     lines.finish();
     return Ok;
 }

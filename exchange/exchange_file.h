@@ -15,9 +15,9 @@ extern const char exchangeFileName[];
 // group, tolerances and indicated points of geom/elements.h. Ok when read to
 // its end (or to a Ctrl-Z); CannotOpenExchangeFile when it cannot be opened
 // or read, or is no regular file (a FIFO or a device is never read).
-StatusCode read_exchange_file(const std::string& exchangeDir);
+StatusCode read_exchange_file(const char* exchangeDir);
 // The same for an exchange file named by its whole path.
-StatusCode read_exchange_path(const std::string& path);
+StatusCode read_exchange_path(const char* path);
 
 // Splits the exchange file's bytes, given in pieces of any size, into lines:
 // carriage returns dropped, a Ctrl-Z ending the file, a line that runs on
@@ -39,7 +39,10 @@ private:
     void take_scales();
 
     std::string carry_;
-    std::string scales_;  // the numbers of an "hs" record not yet stored
+    // The numbers of an "hs" record not yet stored, in the piece being fed or
+    // in carry_; stored before either is given up.
+    const char* scalesBegin_ = nullptr;
+    const char* scalesEnd_ = nullptr;
     bool scalesPending_ = false;
     bool ended_ = false;
 };

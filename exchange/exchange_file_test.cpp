@@ -296,7 +296,7 @@ protected:
     StatusCode read(const std::string& bytes)
     {
         write_file(dir.file("jwc_temp.txt"), bytes);
-        return read_exchange_file(dir.path());
+        return read_exchange_file(dir.path().c_str());
     }
 };
 
@@ -342,7 +342,7 @@ TEST_F(ExchangeFile, LongLinesAreReadWhole)
 
 TEST_F(ExchangeFile, MissingFileChangesNothing)
 {
-    EXPECT_EQ(CannotOpenExchangeFile, read_exchange_file(dir.path()));
+    EXPECT_EQ(CannotOpenExchangeFile, read_exchange_file(dir.path().c_str()));
     EXPECT_EQ(0, lineCount);
     EXPECT_EQ(0.0009, coordTolerance);
 }

@@ -10,10 +10,8 @@
 #include "exchange/file_io.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <random>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -25,8 +23,10 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -39,24 +39,55 @@ constexpr char tempPrefix[] = "fillet";
 constexpr int tempRandomChars = 6;
 constexpr int tempAttempts = 100;  // names already taken before giving up
 
-std::string temp_name()
+// Spreads the bits of x over all 64 (the finaliser of the SplitMix64
+// generator), so that successive names share no visible pattern.
+std::uint64_t mix(std::uint64_t x)
 {
-    static std::mt19937_64 gen = [] {
-        std::random_device rd;
-        const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+    return x ^ (x >> 31);
+}
+
+// Where the names start: the system's random bytes where it gives them with
+// one cheap call, else the process id and the clock, which already differ
+// between two runs at the same moment. The names need only be hard to foresee
+// and unlikely to meet: creating the file with O_EXCL is what guarantees that
+// no other run's file is used.
+std::uint64_t name_seed()
+{
 #ifdef _WIN32
-        const auto pid = _getpid();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<std::uint64_t>(_getpid()) << 32) ^ static_cast<std::uint64_t>(counter.QuadPart) ^
+           mix((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
 #else
-        const auto pid = getpid();
+    std::uint64_t seed = 0;
+    if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof seed)) return seed;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<std::uint64_t>(getpid()) << 32) ^
+           mix(static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec));
 #endif
-        std::seed_seq seq{rd(), rd(), static_cast<unsigned>(pid), static_cast<unsigned>(now),
-                          static_cast<unsigned>(static_cast<std::uint64_t>(now) >> 32)};
-        return std::mt19937_64(seq);
-    }();
+}
+
+struct TempName {
+    char text[sizeof tempPrefix + tempRandomChars];  // NUL-terminated
+};
+
+TempName temp_name()
+{
+    // Each name from the next step of a Weyl sequence, mixed.
+    static std::uint64_t state = name_seed();
+    state += 0x9e3779b97f4a7c15u;
     static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = tempPrefix;
-    std::uint64_t bits = gen();
-    for (int i = 0; i < tempRandomChars; ++i, bits /= 36) name += alphabet[bits % 36];
+    TempName name;
+    std::memcpy(name.text, tempPrefix, sizeof tempPrefix - 1);
+    char* p = name.text + sizeof tempPrefix - 1;
+    std::uint64_t bits = mix(state);
+    for (int i = 0; i < tempRandomChars; ++i, bits /= 36) *p++ = alphabet[bits % 36];
+    *p = '\0';
     return name;
 }
 
@@ -69,26 +100,28 @@ bool is_regular(int fd)
     return handle != -1 && GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_DISK;
 }
 
-// The directory part of path, kept as given (relative stays relative). The
-// name part comes from the system's own parsing: a Shift-JIS trail byte can
-// equal the separator, so the text is never scanned for it byte by byte.
-std::string directory_of(const std::string& path)
+// The directory part of path into dir, kept as given (relative stays
+// relative). The name part comes from the system's own parsing: a Shift-JIS
+// trail byte can equal the separator, so the text is never scanned for it
+// byte by byte. Without a name part, dir stays empty.
+void directory_of(const PathBuffer& path, PathBuffer& dir)
 {
-    const DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return std::string();
-    std::string full(size, '\0');
+    static char full[pathCapacity];
     char* name = nullptr;
-    const DWORD n = GetFullPathNameA(path.c_str(), size, &full[0], &name);
-    if (n == 0 || n >= size || !name) return std::string();
+    const DWORD n = GetFullPathNameA(path.c_str(), pathCapacity, full, &name);
+    if (n == 0 || n >= pathCapacity || !name) return;
     const std::size_t nameLength = std::strlen(name);
-    if (path.size() >= nameLength && path.compare(path.size() - nameLength, nameLength, name) == 0)
-        return path.substr(0, path.size() - nameLength);
-    return full.substr(0, static_cast<std::size_t>(name - full.data()));
+    if (path.size() >= nameLength && std::memcmp(path.c_str() + path.size() - nameLength, name, nameLength) == 0) {
+        dir.append(path.c_str(), path.size() - nameLength);
+    } else {
+        dir.append(full, static_cast<std::size_t>(name - full));
+    }
 }
 
-std::string link_target(const std::string& path)
+// Links are not followed on Windows: the path is the file.
+void link_target(const char* path, PathBuffer& target)
 {
-    return path;
+    target.append(path);
 }
 
 bool write_fd(int fd, const char* p, std::size_t n)
@@ -103,19 +136,24 @@ bool write_fd(int fd, const char* p, std::size_t n)
     return true;
 }
 
-int open_existing_for_writing(const std::string& path)
+int open_existing_for_writing(const char* path)
 {
-    return _open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    return _open(path, _O_WRONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-int create_new(const std::string& path, bool)
+int create_new(const char* path, bool)
 {
-    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
-int open_truncating(const std::string& path)
+int open_truncating(const char* path)
 {
-    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    return _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+int open_for_reading(const char* path)
+{
+    return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 bool close_fd(int fd)
@@ -128,9 +166,9 @@ void empty_fd(int fd)
     _chsize(fd, 0);
 }
 
-void remove_file(const std::string& path)
+void remove_file(const char* path)
 {
-    _unlink(path.c_str());
+    _unlink(path);
 }
 
 // A file that another process holds open (the host reading it, or a second
@@ -138,11 +176,11 @@ void remove_file(const std::string& path)
 constexpr ULONGLONG renameRetryMs = 500;
 constexpr DWORD renamePauseMs = 10;
 
-bool move_over(const std::string& from, const std::string& to)
+bool move_over(const char* from, const char* to)
 {
     const ULONGLONG start = GetTickCount64();
     for (;;) {
-        if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
         const DWORD error = GetLastError();
         if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
         if (GetTickCount64() - start >= renameRetryMs) return false;
@@ -161,29 +199,40 @@ bool is_regular(int fd)
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string directory_of(const std::string& path)
+// The length of path's directory part, its last separator included.
+std::size_t directory_length(const char* path, std::size_t size)
 {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    while (size > 0 && path[size - 1] != '/') --size;
+    return size;
+}
+
+void directory_of(const PathBuffer& path, PathBuffer& dir)
+{
+    dir.append(path.c_str(), directory_length(path.c_str(), path.size()));
 }
 
 // The file a chain of symbolic links ends at, whether or not it exists, so
 // that the target is replaced and the link kept. A chain too long, or
 // unreadable, stops where it is: opening it then fails as it would anyway.
-std::string link_target(const std::string& path)
+// A target whose path does not fit leaves target not fits().
+void link_target(const char* path, PathBuffer& target)
 {
     constexpr int maxLinks = 40;
-    std::string target = path;
+    if (!target.append(path)) return;
     for (int i = 0; i < maxLinks; ++i) {
         struct stat st;
         if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        char buf[PATH_MAX];
-        const ssize_t n = readlink(target.c_str(), buf, sizeof buf);
-        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) break;
-        const std::string next(buf, static_cast<std::size_t>(n));
-        target = next[0] == '/' ? next : directory_of(target) + next;
+        char next[PATH_MAX];
+        const ssize_t n = readlink(target.c_str(), next, sizeof next);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof next) break;
+        const std::size_t keep = next[0] == '/' ? 0 : directory_length(target.c_str(), target.size());
+        PathBuffer resolved;
+        if (!resolved.append(target.c_str(), keep) || !resolved.append(next, static_cast<std::size_t>(n))) {
+            target = resolved;  // not fits(): the target cannot be named
+            return;
+        }
+        target = resolved;
     }
-    return target;
 }
 
 bool write_fd(int fd, const char* p, std::size_t n)
@@ -200,21 +249,29 @@ bool write_fd(int fd, const char* p, std::size_t n)
 
 // O_NONBLOCK: opening a FIFO for writing fails at once (ENXIO) when no
 // process reads it, instead of waiting for one.
-int open_existing_for_writing(const std::string& path)
+int open_existing_for_writing(const char* path)
 {
-    return open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 // A replacement starts private (0600) and then takes the old file's mode;
 // a file made where none was gets fopen's 0666 less the umask.
-int create_new(const std::string& path, bool replacing)
+int create_new(const char* path, bool replacing)
 {
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, replacing ? 0600 : 0666);
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, replacing ? 0600 : 0666);
 }
 
-int open_truncating(const std::string& path)
+int open_truncating(const char* path)
 {
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+// O_NONBLOCK: opening a FIFO fails or returns at once instead of waiting for
+// a writer; the flag is taken off again once the file is known to be
+// regular.
+int open_for_reading(const char* path)
+{
+    return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 bool close_fd(int fd)
@@ -229,14 +286,14 @@ void empty_fd(int fd)
     }
 }
 
-void remove_file(const std::string& path)
+void remove_file(const char* path)
 {
-    unlink(path.c_str());
+    unlink(path);
 }
 
-bool move_over(const std::string& from, const std::string& to)
+bool move_over(const char* from, const char* to)
 {
-    return rename(from.c_str(), to.c_str()) == 0;
+    return rename(from, to) == 0;
 }
 
 // The host keeps the file's permissions and, where allowed, its owner.
@@ -256,7 +313,7 @@ void copy_owner_and_mode(int from, int to)
 
 // The last resort: the file itself is cut and written. A failed write empties
 // it, so the host never reads part of a record as a whole one.
-bool rewrite_in_place(const std::string& target, const std::string& bytes)
+bool rewrite_in_place(const char* target, const char* bytes, std::size_t size)
 {
     const int fd = open_truncating(target);
     if (fd < 0) return false;
@@ -264,7 +321,7 @@ bool rewrite_in_place(const std::string& target, const std::string& bytes)
         close_fd(fd);
         return false;
     }
-    bool written = write_fd(fd, bytes.data(), bytes.size());
+    bool written = write_fd(fd, bytes, size);
     if (!written) empty_fd(fd);
     if (!close_fd(fd) && written) {
         written = false;
@@ -275,6 +332,70 @@ bool rewrite_in_place(const std::string& target, const std::string& bytes)
 }
 
 }  // namespace
+
+PathBuffer::PathBuffer(const char* directory, const char* name)
+{
+    text_[0] = '\0';
+    if (append(directory)) append(name);
+}
+
+bool PathBuffer::append(const char* text, std::size_t n)
+{
+    if (!fits_ || n >= pathCapacity - size_) {
+        fits_ = false;
+        text_[0] = '\0';
+        return false;
+    }
+    std::memcpy(text_ + size_, text, n);
+    size_ += n;
+    text_[size_] = '\0';
+    return true;
+}
+
+void PathBuffer::truncate(std::size_t n)
+{
+    if (!fits_ || n > size_) return;
+    size_ = n;
+    text_[size_] = '\0';
+}
+
+bool PathBuffer::append(const char* text)
+{
+    return append(text, std::strlen(text));
+}
+
+int open_regular_for_reading(const char* path)
+{
+    const int fd = open_for_reading(path);
+    if (fd < 0) return -1;
+    if (!is_regular(fd)) {
+        close_fd(fd);
+        return -1;
+    }
+#ifndef _WIN32
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+#endif
+    return fd;
+}
+
+long read_file_bytes(int fd, char* buf, std::size_t size)
+{
+#ifdef _WIN32
+    const unsigned piece = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
+    return _read(fd, buf, piece);
+#else
+    for (;;) {
+        const ssize_t n = read(fd, buf, size);
+        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+    }
+#endif
+}
+
+void close_file(int fd)
+{
+    close_fd(fd);
+}
 
 std::FILE* open_regular_file(const std::string& path, const char* mode)
 {
@@ -301,12 +422,15 @@ std::FILE* open_regular_file(const std::string& path, const char* mode)
 #endif
 }
 
-bool replace_file(const std::string& path, const std::string& bytes)
+bool replace_file(const char* path, const char* bytes, std::size_t size)
 {
-    const std::string target = link_target(path);
+    PathBuffer target;
+    link_target(path, target);
+    // A path too long for any file: the system would refuse it too.
+    if (!target.fits()) return false;
 
     // Only a file that can be written, and only a regular one, is replaced.
-    const int old = open_existing_for_writing(target);
+    const int old = open_existing_for_writing(target.c_str());
     const bool exists = old >= 0;
     if (!exists && errno != ENOENT) return false;
     if (exists && !is_regular(old)) {
@@ -314,11 +438,17 @@ bool replace_file(const std::string& path, const std::string& bytes)
         return false;
     }
 
+    PathBuffer temp;
+    directory_of(target, temp);
+    const std::size_t directorySize = temp.size();
     int fd = -1;
-    std::string temp;
     for (int i = 0; i < tempAttempts && fd < 0; ++i) {
-        temp = directory_of(target) + temp_name();
-        fd = create_new(temp, exists);
+        temp.truncate(directorySize);
+        if (!temp.append(temp_name().text)) {
+            errno = ENAMETOOLONG;
+            break;
+        }
+        fd = create_new(temp.c_str(), exists);
         if (fd < 0 && errno != EEXIST) break;
     }
     const int createError = errno;
@@ -328,21 +458,21 @@ bool replace_file(const std::string& path, const std::string& bytes)
     }
     if (fd < 0) {
         // A directory that refuses new files while the file is writable.
-        if (createError == EACCES || createError == EPERM) return rewrite_in_place(target, bytes);
+        if (createError == EACCES || createError == EPERM) return rewrite_in_place(target.c_str(), bytes, size);
         return false;
     }
 
-    bool written = write_fd(fd, bytes.data(), bytes.size());
+    bool written = write_fd(fd, bytes, size);
     if (!close_fd(fd)) written = false;
     if (!written) {
-        remove_file(temp);
+        remove_file(temp.c_str());
         return false;
     }
-    if (move_over(temp, target)) return true;
+    if (move_over(temp.c_str(), target.c_str())) return true;
     // Refused, as over a mount point or in a directory whose sticky bit
     // protects another user's file.
-    remove_file(temp);
-    return rewrite_in_place(target, bytes);
+    remove_file(temp.c_str());
+    return rewrite_in_place(target.c_str(), bytes, size);
 }
 
 bool write_at(std::FILE* f, long offset, const std::string& bytes)

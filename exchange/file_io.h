@@ -1,26 +1,71 @@
 // exchange/file_io.h: how the tool opens and writes the files it shares with
 // the host, so that the host never finds a cut or emptied exchange file and a
 // FIFO or a device in a file's place never blocks a run.
+//
+// The files are handled through the system's file descriptors and paths are
+// held in fixed buffers: a run is short, and the C library's streams and
+// heap strings would cost more than the rest of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
+// Room for the longest path the tool opens, its terminating NUL included:
+// Linux takes no longer path (PATH_MAX), and the Windows functions the tool
+// calls take far shorter ones. A path that does not fit names no file that
+// could be opened, and is treated so.
+constexpr std::size_t pathCapacity = 4096;
+
+// A path built in place: a directory text followed by a file name. Text that
+// would not fit leaves it not fits(), its bytes unusable; nothing is cut.
+class PathBuffer {
+public:
+    PathBuffer() { text_[0] = '\0'; }
+    PathBuffer(const char* directory, const char* name);
+
+    // Appends [text, text + n); false, and not fits() from then on, when the
+    // path would not fit.
+    bool append(const char* text, std::size_t n);
+    bool append(const char* text);
+    // Keeps the first n bytes (n at most size()).
+    void truncate(std::size_t n);
+
+    bool fits() const { return fits_; }
+    const char* c_str() const { return text_; }
+    std::size_t size() const { return size_; }
+
+private:
+    char text_[pathCapacity];
+    std::size_t size_ = 0;
+    bool fits_ = true;
+};
+
+// Opens an existing file for reading, but only a regular file (after
+// following links): a FIFO, a device or a directory gives -1 at once,
+// without blocking and without a byte read. The descriptor is for
+// read_file_bytes and close_file.
+int open_regular_for_reading(const char* path);
+// Reads up to size bytes: the count read, 0 at the end of the file, -1 on an
+// error.
+long read_file_bytes(int fd, char* buf, std::size_t size);
+void close_file(int fd);
+
 // Opens an existing file as std::fopen does with mode ("rb" or "r+b"), but
-// only a regular file (after following links): a FIFO, a device or a
-// directory gives nullptr at once, without blocking and without a byte read.
+// only a regular file, as open_regular_for_reading.
 std::FILE* open_regular_file(const std::string& path, const char* mode);
 
-// Makes path hold exactly bytes, whole or not at all. The file (for a link,
-// its target; the link stays) is first opened for writing without being
-// truncated: when that fails, or it is no regular file, nothing is written.
-// The bytes then go to a new file of a name no other run can pick, in the
-// same directory, which is renamed over the file once every write and the
-// close have succeeded; a failed write removes it and leaves the file as it
-// was. Only when the directory refuses new files or the rename is refused is
-// the file rewritten in place, and a failed write there leaves it empty,
-// never cut. A missing file is created. True when path holds bytes.
-bool replace_file(const std::string& path, const std::string& bytes);
+// Makes path hold exactly [bytes, bytes + size), whole or not at all. The
+// file (for a link, its target; the link stays) is first opened for writing
+// without being truncated: when that fails, or it is no regular file,
+// nothing is written. The bytes then go to a new file of a name no other run
+// can pick, in the same directory, which is renamed over the file once every
+// write and the close have succeeded; a failed write removes it and leaves
+// the file as it was. Only when the directory refuses new files or the rename
+// is refused is the file rewritten in place, and a failed write there leaves
+// it empty, never cut. A missing file is created. True when path holds the
+// bytes.
+bool replace_file(const char* path, const char* bytes, std::size_t size);
 
 // Writes bytes over the file's bytes at offset and flushes them: true when
 // all are written. A write that the file-size limit would cut is not begun.

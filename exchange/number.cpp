@@ -145,9 +145,30 @@ bool exact_value(const NumberSpan& span, double& value)
     return false;
 }
 
-}  // namespace
+// Plain digits, no more than a double holds exactly, are the most common
+// number of a drawing (and the scales, mostly 1): their value is the integer
+// itself, as the full reading below would also give. False for anything
+// else, which the full reading then takes from the start.
+bool read_plain_integer(const char* begin, const char* end, const char** stop, double& value)
+{
+    constexpr std::ptrdiff_t maxDigits = 15;  // below 10^15 < 2^53: exact
+    std::uint64_t n = 0;
+    const char* p = begin;
+    for (; p < end && is_digit(*p); ++p) {
+        if (p - begin == maxDigits) return false;
+        n = n * 10 + static_cast<unsigned char>(*p - '0');
+    }
+    if (p == begin || (p < end && (*p == '.' || *p == 'e' || *p == 'E'))) return false;
+    *stop = p;
+    // Through a signed integer: the conversion of an unsigned one adds a
+    // correction, done in the x87 unit on 32-bit x86.
+    value = static_cast<double>(static_cast<std::int64_t>(n));
+    return true;
+}
 
-double read_number(const char* begin, const char* end, const char** stop)
+// The whole grammar. Kept out of line, so that a plain integer does not pay
+// for setting up its work.
+__attribute__((noinline)) double read_decimal(const char* begin, const char* end, const char** stop)
 {
     const NumberSpan span = scan_number<true>(begin, end);
     *stop = span.stop;
@@ -160,6 +181,15 @@ double read_number(const char* begin, const char* end, const char** stop)
             value = decimal_order(span.digits, span.stop) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return span.negative ? -value : value;
+}
+
+}  // namespace
+
+double read_number(const char* begin, const char* end, const char** stop)
+{
+    double plain = 0.0;
+    if (read_plain_integer(begin, end, stop, plain)) return plain;
+    return read_decimal(begin, end, stop);
 }
 
 // Only scans: a line record beyond the second needs no value. Plain digits,

@@ -140,6 +140,14 @@ const FaultCase faultCases[] = {
     {"/P names a file and a separator: nothing written",
      [](const TempDir& d) { write_file(d.file("drawing.txt"), corner); },
      [](const TempDir& d) { return std::vector<std::string>{"/P" + d.file("drawing.txt") + "/"}; }, {}, false},
+    {"/P longer than any path the system opens, though it names the directory: nothing read or written",
+     exchange_with(corner),
+     [](const TempDir& d) {
+         std::string dir = d.path();
+         while (dir.size() < 5000) dir += "./";
+         return std::vector<std::string>{"/P" + dir};
+     },
+     {}, false},
 #ifndef _WIN32
     {"exchange file not readable but writable: the message replaces it",
      [](const TempDir& d) {
