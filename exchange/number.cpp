@@ -250,8 +250,9 @@ double from_bits(std::uint64_t bits)
 // The correctly rounded magnitude of the number whose digits (after the
 // sign) are [digits, stop), as the scanner delimited them. Infinity beyond
 // the largest double's rounding range, subnormals and 0 below the smallest
-// normal, as IEEE rounding to nearest gives them.
-double correctly_rounded(const char* digits, const char* stop)
+// normal, as IEEE rounding to nearest gives them. The search starts at
+// *given, or without it at from_chars' value.
+double correctly_rounded(const char* digits, const char* stop, const double* given)
 {
     BigInteger d(0);
     std::uint32_t chunk = 0;
@@ -313,9 +314,13 @@ double correctly_rounded(const char* digits, const char* stop)
 
     // The estimate: any double will do, a close one saves steps. from_chars
     // is close on every platform and correctly rounded on most.
-    double estimate = 0.0;
-    const std::from_chars_result r = std::from_chars(digits, stop, estimate, std::chars_format::general);
-    if (r.ec != std::errc() || !(estimate >= 0.0 && estimate <= DBL_MAX)) estimate = power > 0 ? DBL_MAX : 0.0;
+    double estimate = -1.0;
+    if (given) {
+        estimate = *given;
+    } else if (std::from_chars(digits, stop, estimate, std::chars_format::general).ec != std::errc()) {
+        estimate = -1.0;
+    }
+    if (!(estimate >= 0.0 && estimate <= DBL_MAX)) estimate = power > 0 ? DBL_MAX : 0.0;
 
     // Step to the neighbour while the number lies beyond the halfway point
     // on that side, or on it with an odd significand here: then the
@@ -355,8 +360,13 @@ double read_number(const char* begin, const char* end, const char** stop)
     *stop = span.stop;
     if (!span.digits) return 0.0;
     double value = 0.0;
-    if (!exact_value(span, value)) value = correctly_rounded(span.digits, span.stop);
+    if (!exact_value(span, value)) value = correctly_rounded(span.digits, span.stop, nullptr);
     return span.negative ? -value : value;
+}
+
+double nearest_double(const char* digits, const char* stop, double estimate)
+{
+    return correctly_rounded(digits, stop, &estimate);
 }
 
 // Only scans: a line record beyond the second needs no value. Plain digits,

@@ -21,5 +21,10 @@ inline double read_number(const char* begin, const char* end)
     const char* stop = nullptr;
     return read_number(begin, end, &stop);
 }
+// The double nearest the unsigned number [digits, stop) (digits, optional
+// point, optional exponent, as read_number takes it after the sign), found
+// exactly from any estimate; read_number's own for numbers too long for its
+// exact path. Far from the value the search is slow: for tests.
+double nearest_double(const char* digits, const char* stop, double estimate);
 // True when [begin, end) holds a number and nothing after it.
 bool is_entire_number(const char* begin, const char* end);

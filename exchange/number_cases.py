@@ -154,6 +154,17 @@ groups.append(("Subnormals, the least subnormal and the rounding to 0 below it",
     "0." + "0" * 307 + "22250738585072011360574097967091319759348195463516456480234261098e0",
 ]))
 
+# Around powers of two, where the spacing below is half the spacing above
+# (but for 2^-1022, whose neighbour below is the largest subnormal): the
+# number 2^k - d x spacing below, and 2^k + d x spacing above.
+powers = []
+for k in (-1022, -1021, -1000, -1, 0, 60, 75, 1023):
+    p = Q(2) ** k
+    below = Q(2) ** -1074 if k == -1022 else p / 2**53
+    for d in (Q(1, 4), Q(3, 8), Q(1, 2), Q(5, 8), Q(3, 4)):
+        powers += [decimal(p - d * below), decimal(p + d * 2 * below if k > -1022 else p + d * below)]
+groups.append(("Next to powers of two, below and above", powers))
+
 groups.append(("Zeros and signs", [
     "-0",
     "-0.0e10",

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -84,6 +85,33 @@ TEST(Number, HardCasesRoundToTheNearestDouble)
         const double v = read_number(c.text, end, &stop);
         EXPECT_EQ(c.bits, bits_of(v)) << c.text;
         EXPECT_EQ(end, stop) << c.text;
+    }
+}
+
+// The exact decision alone, from estimates up to three doubles off either
+// way (as a C runtime's conversion might be), and from 0 and the largest
+// double for numbers near them: always the same bits as the table.
+TEST(Number, ExactDecisionFromAnyEstimate)
+{
+    const std::uint64_t infinityBits = bits_of(inf);
+    for (const number_cases::HardNumber& c : number_cases::hardNumbers) {
+        const char* digits = c.text;
+        while (*digits == '+' || *digits == '-') ++digits;
+        const char* end = c.text + std::strlen(c.text);
+        const std::uint64_t magnitude = c.bits & ~(std::uint64_t{1} << 63);
+        for (int off = -3; off <= 3; ++off) {
+            std::uint64_t start = magnitude + static_cast<std::uint64_t>(off);
+            if (static_cast<std::int64_t>(start) < 0 || start >= infinityBits) continue;
+            double estimate = 0.0;
+            std::memcpy(&estimate, &start, sizeof estimate);
+            EXPECT_EQ(magnitude, bits_of(nearest_double(digits, end, estimate))) << c.text << " from " << off;
+        }
+        if (magnitude < 8) {
+            EXPECT_EQ(magnitude, bits_of(nearest_double(digits, end, 0.0))) << c.text;
+        }
+        if (magnitude >= infinityBits - 8) {
+            EXPECT_EQ(magnitude, bits_of(nearest_double(digits, end, DBL_MAX))) << c.text;
+        }
     }
 }
 
