@@ -13,7 +13,9 @@ inline bool is_c_space(char c)
 // optional sign, digits with an optional point, an optional exponent. The
 // same in every C locale; "inf", "nan" and hexadecimal are not numbers.
 // Without a number it gives 0 and *stop = begin; otherwise *stop is the first
-// character after the number. Beyond the range of double: +-inf or +-0.
+// character after the number. The value is the double nearest the number
+// (ties to even), the same bits on every platform; beyond the range of
+// double +-inf, below it +-0.
 double read_number(const char* begin, const char* end, const char** stop);
 // The number at the start of [begin, end), 0 when there is none.
 inline double read_number(const char* begin, const char* end)
