@@ -1,8 +1,10 @@
 // exchange/number_test.cpp: the decimal number rule.
 #include "exchange/number.h"
+#include "exchange/number_cases.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -69,35 +71,90 @@ TEST(Number, ReadsTheDecimalGrammar)
     EXPECT_TRUE(std::signbit(read_number(minusZero, minusZero + 2)));
 }
 
-// Short numbers are converted from their digits, the others by from_chars:
-// both must give from_chars' correctly rounded value (not every C runtime's
-// strtod rounds correctly). Random numbers of up to 20 digits, with points
-// and exponents around the edges of the exact range (10^22, 2^53).
+std::uint64_t bits_of(double v)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// Numbers next to and on the halfway points between doubles, near the
+// largest double and the least subnormal, with long mantissas and with
+// digits past the 800th that decide the rounding: each must give the bits of
+// the correctly rounded double, worked out in exact rational arithmetic by
+// exchange/number_cases.py. Runs on every platform; the test below needs a
+// correct standard conversion to compare with.
+TEST(Number, HardCasesRoundToTheNearestDouble)
+{
+    for (const number_cases::HardNumber& c : number_cases::hardNumbers) {
+        const char* end = c.text + std::strlen(c.text);
+        const char* stop = nullptr;
+        const double v = read_number(c.text, end, &stop);
+        EXPECT_EQ(c.bits, bits_of(v)) << c.text;
+        EXPECT_EQ(end, stop) << c.text;
+    }
+}
+
+// The exact decision alone, from estimates up to three doubles off either
+// way (as a C runtime's conversion might be), and from 0 and the largest
+// double for numbers near them: always the same bits as the table.
+TEST(Number, ExactDecisionFromAnyEstimate)
+{
+    const std::uint64_t infinityBits = bits_of(inf);
+    for (const number_cases::HardNumber& c : number_cases::hardNumbers) {
+        const char* digits = c.text;
+        while (*digits == '+' || *digits == '-') ++digits;
+        const char* end = c.text + std::strlen(c.text);
+        const std::uint64_t magnitude = c.bits & ~(std::uint64_t{1} << 63);
+        for (int off = -3; off <= 3; ++off) {
+            std::uint64_t start = magnitude + static_cast<std::uint64_t>(off);
+            if (static_cast<std::int64_t>(start) < 0 || start >= infinityBits) continue;
+            double estimate = 0.0;
+            std::memcpy(&estimate, &start, sizeof estimate);
+            EXPECT_EQ(magnitude, bits_of(nearest_double(digits, end, estimate))) << c.text << " from " << off;
+        }
+        if (magnitude < 8) {
+            EXPECT_EQ(magnitude, bits_of(nearest_double(digits, end, 0.0))) << c.text;
+        }
+        if (magnitude >= infinityBits - 8) {
+            EXPECT_EQ(magnitude, bits_of(nearest_double(digits, end, DBL_MAX))) << c.text;
+        }
+    }
+}
+
+#if !defined(_WIN32)
+// Random numbers against std::from_chars, which is correctly rounded in
+// Linux's C++ library (MinGW's 32-bit one is not: it multiplies short
+// numbers in the x87 unit). Up to 20 digits with points and exponents
+// around the edges of the exact range (10^22, 2^53), then up to 40 digits
+// over the whole range of double, beyond it at both ends.
 TEST(Number, SameValueAsTheStandardConversion)
 {
     std::mt19937_64 random(15);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 300000; ++i) {
+        const bool wide = i % 3 == 2;
         std::string text = random() % 3 == 0 ? "-" : "";
-        const int digits = 1 + static_cast<int>(random() % 20);
+        const int digits = 1 + static_cast<int>(random() % (wide ? 40 : 20));
         const int point = static_cast<int>(random() % (digits + 2));
         for (int d = 0; d < digits; ++d) {
             if (d == point) text += '.';
             text += static_cast<char>('0' + random() % 10);
         }
-        if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+        const int exponent = wide ? static_cast<int>(random() % 700) - 370 : static_cast<int>(random() % 61) - 30;
+        if (wide || random() % 2) text += "e" + std::to_string(exponent);
         const char* end = text.data() + text.size();
         const char* stop = nullptr;
         const double v = read_number(text.data(), end, &stop);
+        const bool negative = text[0] == '-';
         double expected = 0.0;
-        std::from_chars(text.data(), end, expected);
-        std::uint64_t a = 0;
-        std::uint64_t b = 0;
-        std::memcpy(&a, &v, sizeof a);
-        std::memcpy(&b, &expected, sizeof b);
-        ASSERT_EQ(b, a) << text;
+        if (std::from_chars(text.data() + negative, end, expected).ec == std::errc::result_out_of_range)
+            expected = exponent > 0 ? inf : 0.0;  // left unset: beyond the range, or below it
+        if (negative) expected = -expected;
+        ASSERT_EQ(bits_of(expected), bits_of(v)) << text;
         ASSERT_EQ(end, stop) << text;
     }
 }
+#endif
 
 TEST(Number, EntireNumberUsesTheWholeToken)
 {
