@@ -12,6 +12,8 @@
 #include <random>
 #include <string>
 
+#include "geom/bits.h"
+
 namespace {
 
 std::string field(double v)
@@ -24,13 +26,6 @@ std::string reference(double v)
 {
     char buf[64];
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6).ptr);
-}
-
-double from_bits(std::uint64_t bits)
-{
-    double v = 0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
 }
 
 struct FieldCase {

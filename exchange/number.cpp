@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+#include "geom/bits.h"
+
 namespace {
 
 bool is_digit(char c)
@@ -253,20 +255,6 @@ constexpr std::int64_t orderCap = 1000000000000000LL;
 
 constexpr std::uint32_t chunkPowers[10] = {1,      10,      100,      1000,      10000,
                                            100000, 1000000, 10000000, 100000000, 1000000000};
-
-std::uint64_t bits_of(double v)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-double from_bits(std::uint64_t bits)
-{
-    double v = 0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
 
 // The correctly rounded magnitude of the number whose digits (after the
 // sign) are [digits, stop), as the scanner delimited them. Infinity beyond

@@ -13,6 +13,8 @@
 #include <random>
 #include <string>
 
+#include "geom/bits.h"
+
 namespace {
 
 struct NumberCase {
@@ -69,13 +71,6 @@ TEST(Number, ReadsTheDecimalGrammar)
     }
     const char* minusZero = "-0";
     EXPECT_TRUE(std::signbit(read_number(minusZero, minusZero + 2)));
-}
-
-std::uint64_t bits_of(double v)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
 }
 
 // Numbers next to and on the halfway points between doubles, near the

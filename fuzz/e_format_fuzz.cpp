@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/e_format.h"
+#include "geom/bits.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ void compare(double v)
                      static_cast<int>(t - theirs), theirs);
         std::abort();
     }
-}
-
-double from_bits(std::uint64_t bits)
-{
-    double v = 0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
 }
 
 }  // namespace

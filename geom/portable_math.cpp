@@ -53,6 +53,7 @@
 #include <cstring>
 #include <limits>
 
+#include "geom/bits.h"
 #include "geom/portable_math_detail.h"
 #include "geom/portable_math_tables.h"
 
@@ -70,20 +71,6 @@ namespace tab = portable_math_tables;
 
 // ---------------------------------------------------------------------------
 // Bits and powers of two.
-
-std::uint64_t bits_of(double x)
-{
-    std::uint64_t b = 0;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-double from_bits(std::uint64_t b)
-{
-    double x = 0;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
 
 // 2^k for -1074 <= k <= 1023.
 double pow2(int k)
