@@ -16,6 +16,7 @@
 #include "exchange/exchange_file.h"
 #include "exchange/number.h"
 #include "geom/elements.h"
+#include "geom/portable_math.h"
 #include "preview/shift_jis.h"
 
 namespace {
@@ -81,7 +82,7 @@ View fit(const std::vector<Point>& points)
 
 Point on_circle(double cx, double cy, double r, double a)
 {
-    return {cx + r * std::cos(a), cy + r * std::sin(a)};
+    return {cx + r * portable_cos(a), cy + r * portable_sin(a)};
 }
 
 // The counter-clockwise turn from a0 to a1 (radians), in [0, 2pi).
@@ -213,7 +214,7 @@ std::string render_preview(StatusCode status, const FilletArc& arc)
         const LineRecord& l = lineTable[i];
         const double dx = l.x2 - l.x1;
         const double dy = l.y2 - l.y1;
-        const double len = std::hypot(dx, dy);
+        const double len = portable_hypot(dx, dy);
         if (len > 0 && std::isfinite(len)) {
             const double ux = dx / len * reach;
             const double uy = dy / len * reach;
