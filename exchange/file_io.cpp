@@ -106,7 +106,7 @@ bool is_regular(int fd)
 // byte by byte. Without a name part, dir stays empty.
 void directory_of(const PathBuffer& path, PathBuffer& dir)
 {
-    static char full[pathCapacity];
+    char full[pathCapacity];
     char* name = nullptr;
     const DWORD n = GetFullPathNameA(path.c_str(), pathCapacity, full, &name);
     if (n == 0 || n >= pathCapacity || !name) return;
@@ -149,11 +149,6 @@ int create_new(const char* path, bool)
 int open_truncating(const char* path)
 {
     return _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-}
-
-int open_for_reading(const char* path)
-{
-    return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 bool close_fd(int fd)
@@ -266,14 +261,6 @@ int open_truncating(const char* path)
     return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
 
-// O_NONBLOCK: opening a FIFO fails or returns at once instead of waiting for
-// a writer; the flag is taken off again once the file is known to be
-// regular.
-int open_for_reading(const char* path)
-{
-    return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
-
 bool close_fd(int fd)
 {
     return close(fd) == 0;
@@ -310,6 +297,30 @@ void copy_owner_and_mode(int from, int to)
 }
 
 #endif
+
+// Opens an existing file with access (read only, or read and write), but
+// only a regular file: -1 for anything else. On POSIX the open itself must
+// not wait, so O_NONBLOCK, which a FIFO honours by failing or returning at
+// once instead of waiting for its other end; the flag comes off again once
+// the file is known to be regular.
+int open_regular(const char* path, bool update)
+{
+#ifdef _WIN32
+    const int fd = _open(path, (update ? _O_RDWR : _O_RDONLY) | _O_BINARY | _O_NOINHERIT);
+#else
+    const int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
+    if (fd < 0) return -1;
+    if (!is_regular(fd)) {
+        close_fd(fd);
+        return -1;
+    }
+#ifndef _WIN32
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+#endif
+    return fd;
+}
 
 // The last resort: the file itself is cut and written. A failed write empties
 // it, so the host never reads part of a record as a whole one.
@@ -366,17 +377,7 @@ bool PathBuffer::append(const char* text)
 
 int open_regular_for_reading(const char* path)
 {
-    const int fd = open_for_reading(path);
-    if (fd < 0) return -1;
-    if (!is_regular(fd)) {
-        close_fd(fd);
-        return -1;
-    }
-#ifndef _WIN32
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-#endif
-    return fd;
+    return open_regular(path, false);
 }
 
 long read_file_bytes(int fd, char* buf, std::size_t size)
@@ -399,27 +400,15 @@ void close_file(int fd)
 
 std::FILE* open_regular_file(const std::string& path, const char* mode)
 {
-#ifdef _WIN32
-    std::FILE* f = std::fopen(path.c_str(), mode);
-    if (f && !is_regular(_fileno(f))) {
-        std::fclose(f);
-        return nullptr;
-    }
-    return f;
-#else
-    const bool update = std::strchr(mode, '+') != nullptr;
-    const int fd = open(path.c_str(), (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = open_regular(path.c_str(), std::strchr(mode, '+') != nullptr);
     if (fd < 0) return nullptr;
-    if (!is_regular(fd)) {
-        close(fd);
-        return nullptr;
-    }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+#ifdef _WIN32
+    std::FILE* f = _fdopen(fd, mode);
+#else
     std::FILE* f = fdopen(fd, mode);
-    if (!f) close(fd);
-    return f;
 #endif
+    if (!f) close_fd(fd);
+    return f;
 }
 
 bool replace_file(const char* path, const char* bytes, std::size_t size)
