@@ -8,12 +8,16 @@
 #include "geom/elements.h"
 #include "geom/portable_math.h"
 
+double side_sign(const LineRecord& line, Point side)
+{
+    // Residue of the side point: positive against the normal's direction.
+    return unit_sign(line.dist - (side.x * line.nx + side.y * line.ny));
+}
+
 LineRecord offset_line(const LineRecord& line, Point side, double r)
 {
     LineRecord moved = line;
-    // Residue of the side point: positive against the normal's direction.
-    const double e = line.dist - (side.x * line.nx + side.y * line.ny);
-    double d = line.dist - unit_sign(e) * r;
+    double d = line.dist - side_sign(line, side) * r;
     if (d < 0.0) {
         d = std::fabs(d);
         moved.nx = -moved.nx;
@@ -69,6 +73,13 @@ double as_printed(double degrees)
 constexpr double halfTurnDegrees = 180.0;
 constexpr double fullTurnDegrees = 360.0;
 
+// The counter-clockwise sweep of arc from start to end, in degrees.
+double sweep_degrees(const FilletArc& arc)
+{
+    const double sweep = arc.endAngle - arc.startAngle;
+    return sweep < 0.0 ? sweep + fullTurnDegrees : sweep;
+}
+
 }  // namespace
 
 // When t1's direction lies on the counter-clockwise sweep from t0's to the
@@ -81,12 +92,6 @@ FilletArc arc_facing(Point base, const Candidate& c, double r)
     const double aB = angle_to(c.centre.x, c.centre.y, base.x, base.y);
     if (ccw_order(a0, a1, aB) == 1) swap_doubles(a0, a1);
     return {c.centre.x, c.centre.y, r, to_degrees(a0), to_degrees(a1)};
-}
-
-double sweep_degrees(const FilletArc& arc)
-{
-    const double sweep = arc.endAngle - arc.startAngle;
-    return sweep < 0.0 ? sweep + fullTurnDegrees : sweep;
 }
 
 bool rounds_corner(const FilletArc& arc)

@@ -4,6 +4,10 @@
 #include "geom/status.h"
 #include "geom/geom.h"
 
+// +1 when side lies against line's normal (on the origin's side of a line
+// that misses the origin) or exactly on the line, -1 on the side the normal
+// points to: which way the fillet's offsets move.
+double side_sign(const LineRecord& line, Point side);
 // A copy of line whose normal form is the line moved by r towards side (a
 // side point exactly on the line counts as on the origin's side), kept in
 // the form dist >= 0.
@@ -34,8 +38,6 @@ struct Candidate {
 // the angles to degrees. The arc is a rounding of the corner at base when
 // that sweep is less than half a turn.
 FilletArc arc_facing(Point base, const Candidate& c, double r);
-// The counter-clockwise sweep of arc from start to end, in degrees.
-double sweep_degrees(const FilletArc& arc);
 // True when the arc sweeps less than half a turn, as every fillet of a
 // corner does.
 bool rounds_corner(const FilletArc& arc);

@@ -19,8 +19,7 @@ namespace {
 PassingRadii passing_radii(const LineRecord& line, const ArcRecord& arc, Point side)
 {
     constexpr double infinity = std::numeric_limits<double>::infinity();
-    const double e = line.dist - (side.x * line.nx + side.y * line.ny);
-    const double u = unit_sign(e) * (line.dist - (arc.cx * line.nx + arc.cy * line.ny));
+    const double u = side_sign(line, side) * (line.dist - (arc.cx * line.nx + arc.cy * line.ny));
     if (unit_sign(circle_gap(side, arc)) > 0.0) return {u > -arc.r, (u - arc.r) / 2.0, infinity};
     return {u < arc.r, -infinity, std::fmin(arc.r, (u + arc.r) / 2.0)};
 }

@@ -27,13 +27,13 @@ bool crossing(double n0x, double n0y, double d0, double n1x, double n1y, double 
 
 // The line through its end points as drawn, in normal form: the normal from
 // the end points' difference, turned to agree with the stored normal, and
-// the distance along it moved by r towards the side point, on the side the
+// beside it the distance moved by r towards the side point, on the side the
 // stored record chose. The stored direction was taken with the rounded
 // 6.2831853 and turns the line about its first end point; far from that
 // point the drawn line is the better one.
 struct DrawnLine {
-    double nx, ny, dist;  // nx*x + ny*y = dist, unit normal; dist may be negative
-    double offsetDist;    // the same line moved by r towards the side point
+    LineRecord line;    // nx, ny, dist only; dist may be negative
+    double offsetDist;  // the same line moved by r towards the side point
 };
 
 DrawnLine drawn_line(const LineRecord& stored, Point side, double r)
@@ -41,21 +41,15 @@ DrawnLine drawn_line(const LineRecord& stored, Point side, double r)
     const double dx = stored.x2 - stored.x1;
     const double dy = stored.y2 - stored.y1;
     const double length = portable_hypot(dx, dy);
-    DrawnLine line = {-dy / length, dx / length, 0.0, 0.0};
+    LineRecord line = stored;
+    line.nx = -dy / length;
+    line.ny = dx / length;
     if (line.nx * stored.nx + line.ny * stored.ny < 0.0) {
         line.nx = -line.nx;
         line.ny = -line.ny;
     }
     line.dist = line.nx * stored.x1 + line.ny * stored.y1;
-    const double e = stored.dist - (side.x * stored.nx + side.y * stored.ny);
-    line.offsetDist = line.dist - unit_sign(e) * r;
-    return line;
-}
-
-Point foot(Point p, const DrawnLine& line)
-{
-    const double t = line.dist - p.x * line.nx - p.y * line.ny;
-    return {p.x + t * line.nx, p.y + t * line.ny};
+    return {line, line.dist - side_sign(stored, side) * r};
 }
 
 // The fillet from the lines as drawn; false when they count as parallel or
@@ -64,10 +58,12 @@ bool refillet_as_drawn(double r, FilletArc& arc)
 {
     const DrawnLine a = drawn_line(lineTable[0], sidePoint, r);
     const DrawnLine b = drawn_line(lineTable[1], sidePoint, r);
+    const LineRecord& p = a.line;
+    const LineRecord& q = b.line;
     Point centre = {};
-    if (!crossing(a.nx, a.ny, a.offsetDist, b.nx, b.ny, b.offsetDist, a.nx * b.ny - a.ny * b.nx, centre))
+    if (!crossing(p.nx, p.ny, a.offsetDist, q.nx, q.ny, b.offsetDist, p.nx * q.ny - p.ny * q.nx, centre))
         return false;
-    const Candidate c = {centre, foot(centre, a), foot(centre, b)};
+    const Candidate c = {centre, foot_on_line(centre, p), foot_on_line(centre, q)};
     return finish_fillet(basePoint, c, r, arc) == Ok && rounds_corner(arc);
 }
 
