@@ -50,7 +50,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "geom/bits.h"
@@ -297,16 +296,16 @@ double round_td(TD v)
         const double up = next_up(r);
         const double down = next_down(r);
         // value - (r + (up - r)/2) and value - (r - (r - down)/2)
+        const bool evenR = (bits_of(r) & 1) == 0;
         double a[5] = {v.l, v.m, v.h, -r, -(up - r) * 0.5};
         const int above = exact_sign(a, 5);
-        double b[5] = {v.l, v.m, v.h, -r, (r - down) * 0.5};
-        const int below = exact_sign(b, 5);
-        const bool evenR = (bits_of(r) & 1) == 0;
         if (above > 0) {
             r = up;
             continue;
         }
         if (above == 0) return evenR ? r : up;
+        double b[5] = {v.l, v.m, v.h, -r, (r - down) * 0.5};
+        const int below = exact_sign(b, 5);
         if (below < 0) {
             r = down;
             continue;
@@ -355,8 +354,11 @@ struct ReducedTD {
     int quadrant;
 };
 
-const double twoOverPi = 0x1.45f306dc9c883p-1;
-const double cwLimit = 64.0;
+constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
+constexpr double cwLimit = 64.0;
+// The largest k below, the integer nearest 64 x 2/pi (40.7), keeps each
+// k Pi exact.
+static_assert(cwLimit * twoOverPi < tab::cwMaxK + 0.5, "k beyond the parts' exact range");
 
 // |x| <= 64: x - k P0 is exact (Sterbenz) and so is each k Pi.
 ReducedDD reduce_small(double x)
@@ -519,8 +521,10 @@ SinCosTD sin_cos_td(TD r)
 
 enum class Trig { Sin, Cos, Tan };
 
+// The function of x from sin and cos of its remainder r in its quadrant
+// (x = r + quadrant x pi/2), in double-double or triple-double.
 template <class V>
-V quadrant_value(Trig f, int quadrant, V s, V c, V (*negate)(V))
+V quadrant_value(Trig f, int quadrant, V s, V c, V (*negate)(V), V (*divide)(V, V))
 {
     switch (f) {
     case Trig::Sin:
@@ -530,7 +534,7 @@ V quadrant_value(Trig f, int quadrant, V s, V c, V (*negate)(V))
     case Trig::Tan:
         break;
     }
-    return s;
+    return (quadrant & 1) ? negate(divide(c, s)) : divide(s, c);
 }
 
 double trig_accurate(Trig f, double x, DD fast)
@@ -538,13 +542,7 @@ double trig_accurate(Trig f, double x, DD fast)
     ++portable_math_detail::accurateRuns;
     const ReducedTD red = reduce_small_td(x);
     const SinCosTD sc = sin_cos_td(red.r);
-    TD v;
-    if (f == Trig::Tan) {
-        v = (red.quadrant & 1) ? tneg(tdiv(sc.c, sc.s)) : tdiv(sc.s, sc.c);
-    } else {
-        v = quadrant_value<TD>(f, red.quadrant, sc.s, sc.c, tneg);
-    }
-    return round_accurate(v, fast);
+    return round_accurate(quadrant_value<TD>(f, red.quadrant, sc.s, sc.c, tneg, tdiv), fast);
 }
 
 double trig(Trig f, double x, bool forceAccurate)
@@ -562,12 +560,7 @@ double trig(Trig f, double x, bool forceAccurate)
     const bool odd = (red.quadrant & 1) != 0;
     const bool wantSin = f == Trig::Tan || (f == Trig::Sin) != odd;
     const SinCosDD sc = sin_cos_dd(red.r, wantSin, f == Trig::Tan || !wantSin);
-    DD v;
-    if (f == Trig::Tan) {
-        v = (red.quadrant & 1) ? neg(div(sc.c, sc.s)) : div(sc.s, sc.c);
-    } else {
-        v = quadrant_value<DD>(f, red.quadrant, sc.s, sc.c, neg);
-    }
+    const DD v = quadrant_value<DD>(f, red.quadrant, sc.s, sc.c, neg, div);
     if (!small || (!forceAccurate && rounding_is_certain(v))) return v.hi;
     return trig_accurate(f, x, v);
 }

@@ -178,8 +178,6 @@ constexpr double atanPoly[7][2] = {
     {-0x1.1103e3edde686p-4, 0x0.0p+0},
 };
 
-// |d| bound of the polynomial above.
-constexpr double atanPolyMax = 0x1.00036ca119a0ap-7;
 
 // An estimate of atan t on [0, 1], lowest degree first, only to pick the
 // table entry: sampled error 3.89e-09 (the code's reasoning allows 64 times

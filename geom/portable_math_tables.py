@@ -313,8 +313,6 @@ emit_poly("cosPoly", cos_coeffs, [
 emit_poly("atanPoly", atan_coeffs, [
     "(atan d - d) / d^3 as a polynomial in s = d^2, |d| <= %s;" % hexd(D_MAX),
     "|error| < 2^%.1f; relative error of d + d s p(s) against atan d below 2^%.1f." % (log2q(atan_bound), log2q(atan_rel))])
-emit("// |d| bound of the polynomial above.")
-emit("constexpr double atanPolyMax = %s;" % hexd(D_MAX))
 emit("")
 emit("// An estimate of atan t on [0, 1], lowest degree first, only to pick the")
 emit("// table entry: sampled error %.2e (the code's reasoning allows 64 times" % est_err)
