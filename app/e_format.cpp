@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "geom/bits.h"
+
 namespace {
 
 constexpr int eDigits = 6;  // the precision of "%e"
@@ -128,8 +130,7 @@ char* write_field(char* out, bool negative, std::uint32_t q, int exponent)
 
 bool format_exact(char*& out, double value)
 {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint64_t bits = bits_of(value);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);

@@ -70,10 +70,6 @@ StatusCode take_options(int argc, const char* const* argv, Options& options)
     return status;
 }
 
-}  // namespace
-
-namespace {
-
 // The base-point search, then the radius check, then the construction. The
 // radius is checked only once the base point is found, so that every
 // earlier outcome stays as it is.

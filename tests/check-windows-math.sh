@@ -37,7 +37,7 @@ for exe in "$@"; do
     failed=1
   fi
   if [ -z "$imported" ] && [ -z "$instructions" ]; then
-    echo "$name ($format): no mathematics imported from the C runtime, no x87 transcendental instruction"
+    echo "$name ($format): its sines, roots and the like are all its own"
   fi
 done
 exit $failed
