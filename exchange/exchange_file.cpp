@@ -26,7 +26,6 @@ const char exchangeFileName[] = "jwc_temp.txt";
 namespace {
 
 constexpr char ctrlZ = 26;
-constexpr std::size_t chunkSize = 64 * 1024;
 constexpr int hnNumbers = 4;
 
 // Splits [p, end) at spaces; runs of spaces count as one separator.
@@ -332,12 +331,18 @@ void ExchangeLineSplitter::finish()
     carry_.clear();
 }
 
+void read_exchange_pieces(char* bytes, std::size_t size, std::size_t piece)
+{
+    ExchangeLineSplitter lines;
+    for (std::size_t at = 0; at < size; at += piece)
+        if (!lines.feed(bytes + at, size - at < piece ? size - at : piece)) break;
+    lines.finish();
+}
+
 void read_exchange_text(const std::string& text)
 {
     std::string bytes = text;  // the splitter may change its piece in place
-    ExchangeLineSplitter lines;
-    lines.feed(&bytes[0], bytes.size());
-    lines.finish();
+    read_exchange_pieces(&bytes[0], bytes.size(), bytes.size() > 0 ? bytes.size() : 1);
 }
 
 StatusCode read_exchange_file(const char* exchangeDir)
@@ -352,10 +357,10 @@ StatusCode read_exchange_path(const char* path)
     const int fd = open_regular_for_reading(path);
     if (fd < 0) return CannotOpenExchangeFile;
 
-    char chunk[chunkSize];
+    char chunk[exchangeChunkSize];
     ExchangeLineSplitter lines;
     long n = 0;
-    while ((n = read_file_bytes(fd, chunk, chunkSize)) > 0 && lines.feed(chunk, static_cast<std::size_t>(n))) {
+    while ((n = read_file_bytes(fd, chunk, exchangeChunkSize)) > 0 && lines.feed(chunk, static_cast<std::size_t>(n))) {
     }
     close_file(fd);
     if (n < 0) return CannotOpenExchangeFile;

@@ -47,5 +47,12 @@ private:
     bool ended_ = false;
 };
 
-// Reads text held in memory as the exchange file's bytes.
+// How much of the file the reader takes at a time.
+constexpr std::size_t exchangeChunkSize = 64 * 1024;
+
+// Reads [bytes, bytes + size) as the exchange file's bytes, handed to the
+// splitter in pieces of the given size (the last may be shorter), as reading
+// a file hands them on; the bytes may be changed in place.
+void read_exchange_pieces(char* bytes, std::size_t size, std::size_t piece);
+// Reads text held in memory as the exchange file's bytes, in one piece.
 void read_exchange_text(const std::string& text);

@@ -22,11 +22,8 @@ protected:
     // is read in blocks.
     static void lines_in_pieces(const std::string& text, std::size_t piece)
     {
-        std::vector<char> bytes(text.begin(), text.end());
-        ExchangeLineSplitter splitter;
-        for (std::size_t at = 0; at < bytes.size(); at += piece)
-            splitter.feed(bytes.data() + at, std::min(piece, bytes.size() - at));
-        splitter.finish();
+        std::string bytes = text;
+        read_exchange_pieces(&bytes[0], bytes.size(), piece);
     }
 };
 
@@ -172,13 +169,10 @@ std::string with_crlf(const std::string& text)
 // Feeds the bytes to the reader in pieces of the given size, as it reads a file.
 void read_in_pieces(std::string bytes, std::size_t piece)
 {
-    ExchangeLineSplitter splitter;
-    for (std::size_t at = 0; at < bytes.size(); at += piece)
-        if (!splitter.feed(&bytes[at], std::min(piece, bytes.size() - at))) break;
-    splitter.finish();
+    read_exchange_pieces(&bytes[0], bytes.size(), piece);
 }
 
-constexpr std::size_t readerPiece = 64 * 1024;  // what the reader takes from the file at a time
+constexpr std::size_t readerPiece = exchangeChunkSize;
 
 // Every row with LF and with CR LF line ends, each in one piece, in pieces of
 // one byte, and in pieces of 64 KiB behind a line of spaces that puts a piece

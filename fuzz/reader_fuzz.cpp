@@ -18,12 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte sets the piece size, so lines cross piece ends.
     const std::size_t piece = size > 0 ? 1 + data[0] % 64 : 1;
     std::vector<char> bytes(data, data + size);
-    ExchangeLineSplitter lines;
-    for (std::size_t at = size > 0 ? 1 : 0; at < bytes.size(); at += piece) {
-        const std::size_t n = bytes.size() - at < piece ? bytes.size() - at : piece;
-        if (!lines.feed(bytes.data() + at, n)) break;
-    }
-    lines.finish();
+    const std::size_t skip = size > 0 ? 1 : 0;
+    read_exchange_pieces(bytes.data() + skip, bytes.size() - skip, piece);
 
     if (lineCount < 0 || arcCount < 0) std::abort();
     const StatusCode status = construct_fillet();

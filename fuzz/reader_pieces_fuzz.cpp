@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::size_t chunkSize = 64 * 1024;  // as the reader reads a file
-
 struct ReaderState {
     LineRecord lines[storedElementCount];
     int lineCount;
@@ -30,15 +28,9 @@ ReaderState read_in_pieces(const std::uint8_t* data, std::size_t size, std::size
 {
     reset_elements();
     std::vector<char> bytes(data, data + size);  // the splitter may change its piece in place
-    ExchangeLineSplitter lines;
-    for (std::size_t at = 0; at < bytes.size(); at += piece) {
-        const std::size_t n = bytes.size() - at < piece ? bytes.size() - at : piece;
-        if (!lines.feed(bytes.data() + at, n)) break;
-    }
-    lines.finish();
+    read_exchange_pieces(bytes.data(), bytes.size(), piece);
 
     ReaderState s;
-    std::memset(&s, 0, sizeof s);
     std::memcpy(s.lines, lineTable, sizeof s.lines);
     s.lineCount = ::lineCount;
     std::memcpy(s.arcs, arcTable, sizeof s.arcs);
@@ -68,7 +60,7 @@ bool same(const ReaderState& a, const ReaderState& b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const ReaderState whole = read_in_pieces(data, size, size > 0 ? size : 1);
-    if (!same(whole, read_in_pieces(data, size, chunkSize))) std::abort();
+    if (!same(whole, read_in_pieces(data, size, exchangeChunkSize))) std::abort();
     if (!same(whole, read_in_pieces(data, size, 1))) std::abort();
     return 0;
 }
