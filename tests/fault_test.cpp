@@ -262,8 +262,7 @@ const FaultCase faultCases[] = {
      with_args({"/Br.bat"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false},
 #ifndef _WIN32
     {"batch file read-only: not found, left as it was", [](const TempDir& d) {
-         write_file(d.file("jwc_temp.txt"), corner);
-         write_file(d.file("r.bat"), batch9);
+         corner_and_batch(batch9)(d);
          set_mode(d.file("r.bat"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          set_mode(d.file("jwc_temp.txt"), fs::perms::all);
          set_mode(d.path(), fs::perms::all);
@@ -288,11 +287,9 @@ TEST(Faults, EveryOutcomeAsDocumented)
         options.unprivileged = c.unprivileged;
         options.fileSizeLimit = c.fileSizeLimit;
         options.guarded = c.guarded;
-        const ToolResult r = run_tool_with(c.args(dir), dir.path(), options);
+        const ToolResult r = run_tool(c.args(dir), dir.path(), options);
         EXPECT_EQ("", r.guard) << "the run was killed";
-        set_mode(dir.path(), fs::perms::all);  // lets the snapshot read what the case locked
-        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-            if (fs::is_regular_file(e.symlink_status())) set_mode(e.path().string(), fs::perms::all);
+        set_mode(dir.path(), fs::perms::all);  // lets the snapshot list what the case locked
         EXPECT_EQ(0, r.exitStatus);
         EXPECT_EQ("", r.output);
         const Snapshot after = snapshot(dir.path());
@@ -359,7 +356,7 @@ TEST(Faults, KilledAtEveryOpenWriteCloseAndRename)
             RunOptions options;
             options.wrapper = strace;
             options.wrapper.insert(options.wrapper.end(), {"-o", log, "-e", "trace=" + traced, "--"});
-            const ToolResult r = run_tool_with({"/P" + dir.path()}, dir.path(), options);
+            const ToolResult r = run_tool({"/P" + dir.path()}, dir.path(), options);
             ASSERT_EQ(0, r.exitStatus) << "strace could not run the tool: " << r.output;
             std::istringstream lines(read_file(log));
             for (std::string line; std::getline(lines, line);) {
@@ -379,7 +376,7 @@ TEST(Faults, KilledAtEveryOpenWriteCloseAndRename)
                 options.wrapper.insert(options.wrapper.end(),
                                        {"-o", "/dev/null", "-e", "trace=" + call.first, "-e",
                                         "inject=" + call.first + ":signal=KILL:when=" + std::to_string(when), "--"});
-                const ToolResult r = run_tool_with({"/P" + dir.path()}, dir.path(), options);
+                const ToolResult r = run_tool({"/P" + dir.path()}, dir.path(), options);
                 EXPECT_NE(0, r.exitStatus) << "not killed";
                 int leftovers = 0;
                 for (const auto& e : fs::directory_iterator(dir.path())) {
@@ -466,7 +463,7 @@ TEST(Faults, PipeIsNeitherReadNorWritten)
         TempDir dir;
         const HANDLE pipe = make_pipe("\\\\.\\pipe\\jwc_temp.txt");
         ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
-        const ToolResult r = run_tool_with({"/P\\\\.\\pipe\\"}, dir.path(), guarded);
+        const ToolResult r = run_tool({"/P\\\\.\\pipe\\"}, dir.path(), guarded);
         CloseHandle(pipe);
         EXPECT_EQ("", r.guard);
         EXPECT_EQ(0, r.exitStatus);
@@ -479,7 +476,7 @@ TEST(Faults, PipeIsNeitherReadNorWritten)
         const std::string name = "\\\\.\\pipe\\fillet-batch-" + std::to_string(GetCurrentProcessId());
         const HANDLE pipe = make_pipe(name);
         ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
-        const ToolResult r = run_tool_with({"/P" + dir.path(), "/B" + name, "/R7"}, dir.path(), guarded);
+        const ToolResult r = run_tool({"/P" + dir.path(), "/B" + name, "/R7"}, dir.path(), guarded);
         CloseHandle(pipe);
         EXPECT_EQ("", r.guard);
         EXPECT_EQ(0, r.exitStatus);

@@ -258,17 +258,10 @@ ToolResult wait_tool(StartedTool& tool)
 
 #endif
 
-ToolResult run_tool_with(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options)
+ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options)
 {
     StartedTool tool = start_tool(args, dir, options);
     return wait_tool(tool);
-}
-
-ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir, bool unprivileged)
-{
-    RunOptions options;
-    options.unprivileged = unprivileged;
-    return run_tool_with(args, dir, options);
 }
 
 void record_outcome(const std::string& bytes)

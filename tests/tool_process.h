@@ -37,7 +37,9 @@ struct ToolResult {
 
 // How a run is held, beyond its arguments and working directory.
 struct RunOptions {
-    bool unprivileged = false;         // as for run_tool
+    // POSIX: when the tests run as root, the tool runs as the user nobody, so
+    // that file permissions hold for it as they do for a user.
+    bool unprivileged = false;
     long long fileSizeLimit = -1;      // POSIX: the child's RLIMIT_FSIZE in bytes; -1 for none
     std::vector<std::string> wrapper;  // POSIX: a command that runs the tool (strace ...), found on PATH
     // The hang guard: the run is killed after 10 s, or (POSIX) once it holds
@@ -57,14 +59,9 @@ struct StartedTool {
 StartedTool start_tool(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options = {});
 // Waits for a started run (killing it if the hang guard trips).
 ToolResult wait_tool(StartedTool& tool);
-// run_tool with every option.
-ToolResult run_tool_with(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options);
-
 // Runs the built fillet with the arguments given (argv[1] onwards) in the
-// working directory dir, and waits for it. Unprivileged (POSIX only): when
-// the tests run as root, the tool runs as the user nobody, so that file
-// permissions hold for it as they do for a user.
-ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir, bool unprivileged = false);
+// working directory dir, and waits for it.
+ToolResult run_tool(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options = {});
 
 // With the environment variable FILLET_RECORD_DIR set, keeps bytes that a run
 // of the tool produced in that directory, under a name unique to the test
