@@ -151,24 +151,28 @@ int radius_tests(const Corner& c, Linear (&out)[5])
     return 5;
 }
 
+// The element moved by r towards the side point: a line along its normal,
+// a circle to the radius r larger outside, r smaller inside.
+Element offset(const Element& e, Vec side, double r)
+{
+    Element moved = e;
+    if (e.isLine) {
+        const Vec n = {-e.u().y, e.u().x};
+        const Vec shift = (e.side(side) ? r : -r) * n;
+        moved.p = e.p + shift;
+        moved.q = e.q + shift;
+    } else {
+        moved.r = e.side(side) ? e.r + r : e.r - r;
+    }
+    return moved;
+}
+
 // Whether the offset elements of radius R cross in two points, straight
 // from the geometry; the crossings when they do.
 bool offsets_cross(const Corner& c, double r, Vec (&out)[2])
 {
-    auto offset = [&](const Element& e) {
-        Element moved = e;
-        if (e.isLine) {
-            const Vec n = {-e.u().y, e.u().x};
-            const Vec shift = (e.side(c.side) ? r : -r) * n;
-            moved.p = e.p + shift;
-            moved.q = e.q + shift;
-        } else {
-            moved.r = e.side(c.side) ? e.r + r : e.r - r;
-        }
-        return moved;
-    };
-    const Element a = offset(c.a);
-    const Element b = offset(c.b);
+    const Element a = offset(c.a, c.side, r);
+    const Element b = offset(c.b, c.side, r);
     if (!(b.r > 0) || (!a.isLine && !(a.r > 0))) return false;
     if (a.isLine) {
         const Vec w = a.p - b.p;
@@ -196,14 +200,10 @@ bool offsets_cross(const Corner& c, double r, Vec (&out)[2])
 // towards the side point.
 Vec line_line_centre(const Corner& c)
 {
-    auto moved = [&](const Element& e, Vec& point) {
-        const Vec n = {-e.u().y, e.u().x};
-        point = e.p + (e.side(c.side) ? c.r : -c.r) * n;
-        return e.u();
-    };
-    Vec p0, p1;
-    const Vec u0 = moved(c.a, p0);
-    const Vec u1 = moved(c.b, p1);
+    const Vec p0 = offset(c.a, c.side, c.r).p;
+    const Vec p1 = offset(c.b, c.side, c.r).p;
+    const Vec u0 = c.a.u();
+    const Vec u1 = c.b.u();
     return p0 + (cross(p1 - p0, u1) / cross(u0, u1)) * u0;
 }
 
@@ -211,10 +211,9 @@ struct Prediction {
     bool decided;  // false when the corner is too near a boundary of the decision
     StatusCode status;
     Vec centre;    // for Ok
-    bool fromRadiusTest;
 };
 
-const Prediction undecided = {false, Ok, {0, 0}, false};
+const Prediction undecided = {false, Ok, {0, 0}};
 
 // The radii that pass every radius test, (lower, upper); none when lower >= upper.
 void passing_radii(const Linear* tests, int n, double& lower, double& upper)
@@ -236,7 +235,7 @@ Prediction predict(const Corner& c)
     if (c.a.isLine && c.b.isLine) {
         const Vec centre = line_line_centre(c);
         if (!sweep_ok(sweep_facing_base(c, centre))) return undecided;
-        return {true, Ok, centre, false};
+        return {true, Ok, centre};
     }
 
     Linear tests[5];
@@ -250,7 +249,7 @@ Prediction predict(const Corner& c)
         if (std::fabs(c.r - lower) < margin || std::fabs(c.r - upper) < margin || std::fabs(upper - lower) < margin)
             return undecided;
         const bool larger = lower < upper && c.r < lower;
-        return {true, larger ? RadiusTooSmall : RadiusTooLarge, {0, 0}, true};
+        return {true, larger ? RadiusTooSmall : RadiusTooLarge, {0, 0}};
     }
 
     Vec candidates[2];
@@ -263,10 +262,10 @@ Prediction predict(const Corner& c)
     const double nearSweep = sweep_facing_base(c, nearer);
     const double otherSweep = sweep_facing_base(c, other);
     if (!sweep_ok(nearSweep)) return undecided;
-    if (nearSweep < 180.0) return {true, Ok, nearer, false};
+    if (nearSweep < 180.0) return {true, Ok, nearer};
     if (!sweep_ok(otherSweep)) return undecided;
-    if (otherSweep < 180.0) return {true, Ok, other, false};
-    return {true, BasePointNotAtIntersection, {0, 0}, false};
+    if (otherSweep < 180.0) return {true, Ok, other};
+    return {true, BasePointNotAtIntersection, {0, 0}};
 }
 
 // Some larger radius passes every radius test, or none, straight from the
@@ -369,7 +368,9 @@ Tally run_family(std::uint64_t seed, Make make)
         SCOPED_TRACE(testing::Message() << "seed " << seed << " attempt " << attempt);
         EXPECT_EQ(expected.status, status);
         if (status == Ok && expected.status == Ok) check_arc(c, expected, resultArc);
-        if (expected.fromRadiusTest) check_larger_radii(c, expected.status);
+        // The prediction gives these only for a failed radius test.
+        if (expected.status == RadiusTooSmall || expected.status == RadiusTooLarge)
+            check_larger_radii(c, expected.status);
         if (testing::Test::HasFailure()) return tally;
         ++tally.byStatus[expected.status];
         ++decided;
