@@ -74,8 +74,9 @@ TEST(EFormat, FieldsOfNamedValues)
     EXPECT_EQ(reference(nan), field(nan));
 }
 
-// Every bit pattern, and patterns made to fall into the exact range, with
-// ties and neighbours; fuzz/e_format_fuzz.cpp does the same at length.
+// Random bit patterns, and patterns made to fall into the exact range or to
+// be small integers scaled by powers of two; fuzz/e_format_fuzz.cpp does the
+// same at length, with each value's neighbours too.
 TEST(EFormat, SameBytesAsToCharsForRandomBitPatterns)
 {
     std::mt19937_64 random(20261220);

@@ -26,7 +26,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$out" -DFILLET_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out" -j"$(nproc)" >/dev/null
+cmake --build "$out" -j"$(nproc)" --target fillet constructions_bench >/dev/null
 gcc -O2 -static "$root/bench/baseline.c" -o "$out/baseline"
 tool=$out/fillet
 base=$out/baseline

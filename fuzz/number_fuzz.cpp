@@ -13,6 +13,7 @@
 #include <string>
 
 #include "exchange/number.h"
+#include "geom/bits.h"
 
 namespace {
 
@@ -68,10 +69,8 @@ void check(const char* begin, const char* end)
             if (negative) expected = -expected;
         }
     }
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    std::memcpy(&a, &v, sizeof a);
-    std::memcpy(&b, &expected, sizeof b);
+    const std::uint64_t a = bits_of(v);
+    const std::uint64_t b = bits_of(expected);
     if (a != b || stop != expectedStop) {
         std::fprintf(stderr, "\"%.*s\": %a (bits %016llx, %td characters) instead of %a (%016llx, %td)\n",
                      static_cast<int>(end - begin), begin, v, static_cast<unsigned long long>(a), stop - begin,
