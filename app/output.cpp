@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/e_format.h"
+#include "decimal/e_format.h"
 #include "exchange/exchange_file.h"
 #include "exchange/file_io.h"
 

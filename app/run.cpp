@@ -10,7 +10,7 @@
 #include "app/output.h"
 #include "exchange/batch_radius.h"
 #include "exchange/exchange_file.h"
-#include "exchange/number.h"
+#include "decimal/number.h"
 #include "fillet/fillet.h"
 #include "geom/base_point.h"
 #include "geom/elements.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/portable_math.h"
+#include "math/portable_math.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "exchange/file_io.h"
-#include "exchange/number.h"
+#include "decimal/number.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "exchange/file_io.h"
-#include "exchange/number.h"
+#include "decimal/number.h"
 #include "geom/elements.h"
 
 const char exchangeFileName[] = "jwc_temp.txt";

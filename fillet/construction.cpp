@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "geom/elements.h"
-#include "geom/portable_math.h"
+#include "math/portable_math.h"
 
 double side_sign(const LineRecord& line, Point side)
 {

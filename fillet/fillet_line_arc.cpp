@@ -7,7 +7,7 @@
 #include "fillet/construction.h"
 #include "fillet/fillet.h"
 #include "geom/elements.h"
-#include "geom/portable_math.h"
+#include "math/portable_math.h"
 
 namespace {
 

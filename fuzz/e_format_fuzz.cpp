@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/e_format.h"
-#include "geom/bits.h"
+#include "decimal/e_format.h"
+#include "math/bits.h"
 
 namespace {
 

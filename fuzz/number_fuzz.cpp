@@ -12,8 +12,8 @@
 #include <limits>
 #include <string>
 
-#include "exchange/number.h"
-#include "geom/bits.h"
+#include "decimal/number.h"
+#include "math/bits.h"
 
 namespace {
 

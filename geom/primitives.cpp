@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "geom/portable_math.h"
+#include "math/portable_math.h"
 
 double coordTolerance = baseCoordTolerance;
 double fineTolerance = baseFineTolerance;

@@ -14,9 +14,9 @@
 #include "app/output.h"
 #include "app/run.h"
 #include "exchange/exchange_file.h"
-#include "exchange/number.h"
+#include "decimal/number.h"
 #include "geom/elements.h"
-#include "geom/portable_math.h"
+#include "math/portable_math.h"
 #include "preview/shift_jis.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// geom/bits.h: a double's IEEE 754 bit pattern and back, for code that
+// math/bits.h: a double's IEEE 754 bit pattern and back, for code that
 // works on the representation itself (rounding decisions, ulp steps, tests
 // that compare results bit for bit).
 #pragma once

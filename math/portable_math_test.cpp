@@ -1,8 +1,8 @@
-// geom/portable_math_test.cpp: the kernel's own transcendental functions
+// math/portable_math_test.cpp: the kernel's own transcendental functions
 // against the results GNU MPFR rounds the hard cases to (a table computed
 // offline, so that the Windows build checks the same bits under Wine), with
 // the accurate path both as the ordinary calls reach it and forced.
-#include "geom/portable_math.h"
+#include "math/portable_math.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <limits>
 #include <string>
 
-#include "geom/portable_math_cases.h"
-#include "geom/portable_math_detail.h"
+#include "tests/data/portable_math_cases.h"
+#include "math/portable_math_detail.h"
 
 namespace {
 

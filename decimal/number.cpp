@@ -1,10 +1,10 @@
-// exchange/number.cpp: a scanner for the decimal grammar, then the value,
+// decimal/number.cpp: a scanner for the decimal grammar, then the value,
 // correctly rounded (to nearest, ties to even) on every platform: short
 // numbers exactly from their digits with one double operation, all others
 // by deciding exactly, in integer arithmetic, between an estimate and its
 // neighbours. No locale can change it, and no C runtime's conversion is
 // trusted for the result.
-#include "exchange/number.h"
+#include "decimal/number.h"
 
 #include <cfloat>
 #include <charconv>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <limits>
 
-#include "geom/bits.h"
+#include "math/bits.h"
 
 namespace {
 

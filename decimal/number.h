@@ -1,4 +1,4 @@
-// exchange/number.h: the decimal number rule shared by the exchange file, the
+// decimal/number.h: the decimal number rule shared by the exchange file, the
 // batch file's radius field and the "/R" option.
 #pragma once
 

@@ -1,16 +1,16 @@
-// app/e_format.cpp: "%e" from the exact binary value. A double is m x 2^k
+// decimal/e_format.cpp: "%e" from the exact binary value. A double is m x 2^k
 // with m below 2^53; for the magnitudes that drawings use, m x 2^k / 10^s
 // (s chosen so that the quotient has seven digits) is computed exactly in
 // 128-bit integers, and the remainder decides the rounding. Other values
 // (zero aside, beyond about 1e-16 to 1e38, subnormal, infinite, NaN) go to
 // std::to_chars, which is exact everywhere but costs several times as much.
-#include "app/e_format.h"
+#include "decimal/e_format.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 
-#include "geom/bits.h"
+#include "math/bits.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// geom/portable_math_detail.h: the inside of geom/portable_math.cpp that the
+// math/portable_math_detail.h: the inside of math/portable_math.cpp that the
 // tests and the checking tool look at. The kernel uses portable_math.h only.
 #pragma once
 

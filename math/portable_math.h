@@ -1,4 +1,4 @@
-// geom/portable_math.h: the transcendental functions the kernel uses, computed
+// math/portable_math.h: the transcendental functions the kernel uses, computed
 // by this code alone so that every platform gets the same bits. (The Windows
 // C runtimes take sin and cos from x87 instructions whose reduction near
 // multiples of pi/2 is off by 1e-4 relative, which shows in the last field

@@ -1,4 +1,4 @@
-// app/e_format.h: the "%e" field of the records written back: an optional
+// decimal/e_format.h: the "%e" field of the records written back: an optional
 // minus sign, one digit, the point, six digits, e, the exponent's sign and at
 // least two exponent digits.
 #pragma once

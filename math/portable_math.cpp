@@ -1,4 +1,4 @@
-// geom/portable_math.cpp: correctly rounded sin, cos, tan, atan2, acos and
+// math/portable_math.cpp: correctly rounded sin, cos, tan, atan2, acos and
 // hypot from double arithmetic alone.
 //
 // Every result is first computed as a double-double (an unevaluated sum
@@ -17,7 +17,7 @@
 // some targets is a library routine or an x87 instruction.
 //
 // Constants, tables and polynomial coefficients come from
-// geom/portable_math_tables.py, with the error bound of every fit.
+// tools/portable_math_tables.py, with the error bound of every fit.
 //
 // Error budget of the double-double paths (u = 2^-53; each line a bound on
 // the relative error it adds to the final value). This is a hand analysis,
@@ -45,16 +45,16 @@
 //   hypot: the sum of two exact squares and one correction of the root:
 //     < 4 u^2.
 // Each totals below 2^-101. The rounding test allows 2^-100 (times 1.004).
-#include "geom/portable_math.h"
+#include "math/portable_math.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "geom/bits.h"
-#include "geom/portable_math_detail.h"
-#include "geom/portable_math_tables.h"
+#include "math/bits.h"
+#include "math/portable_math_detail.h"
+#include "math/portable_math_tables.h"
 
 #if FLT_EVAL_METHOD != 0
 #error "the double-double arithmetic needs every double operation rounded to double (SSE2, not x87)"

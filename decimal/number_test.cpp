@@ -1,6 +1,6 @@
-// exchange/number_test.cpp: the decimal number rule.
-#include "exchange/number.h"
-#include "exchange/number_cases.h"
+// decimal/number_test.cpp: the decimal number rule.
+#include "decimal/number.h"
+#include "tests/data/number_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "geom/bits.h"
+#include "math/bits.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST(Number, ReadsTheDecimalGrammar)
 // largest double and the least subnormal, with long mantissas and with
 // digits past the 800th that decide the rounding: each must give the bits of
 // the correctly rounded double, worked out in exact rational arithmetic by
-// exchange/number_cases.py. Runs on every platform; the test below needs a
+// tools/number_cases.py. Runs on every platform; the test below needs a
 // correct standard conversion to compare with.
 TEST(Number, HardCasesRoundToTheNearestDouble)
 {

@@ -1,6 +1,6 @@
-// app/e_format_test.cpp: "%e" fields against std::to_chars, the bytes the
+// decimal/e_format_test.cpp: "%e" fields against std::to_chars, the bytes the
 // exchange file has always held.
-#include "app/e_format.h"
+#include "decimal/e_format.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "geom/bits.h"
+#include "math/bits.h"
 
 namespace {
 
