@@ -72,18 +72,6 @@ OutcomeRecords message_record(StatusCode status)
     return out;
 }
 
-std::string format_arc_records(const FilletArc& arc)
-{
-    const OutcomeRecords records = arc_records(arc);
-    return std::string(records.bytes, records.size);
-}
-
-std::string format_message_record(StatusCode status)
-{
-    const OutcomeRecords records = message_record(status);
-    return std::string(records.bytes, records.size);
-}
-
 StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, const FilletArc& arc)
 {
     const OutcomeRecords records = status == Ok ? arc_records(arc) : message_record(status);

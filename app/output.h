@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "geom/status.h"
 #include "geom/geom.h"
@@ -23,9 +22,6 @@ struct OutcomeRecords {
 OutcomeRecords arc_records(const FilletArc& arc);
 // The message record for a non-zero status, with a CR LF line end.
 OutcomeRecords message_record(StatusCode status);
-// The same as text.
-std::string format_arc_records(const FilletArc& arc);
-std::string format_message_record(StatusCode status);
 
 // Replaces exchangeDir + "jwc_temp.txt" whole with the outcome: the arc
 // records for Ok, the message record otherwise (see replace_file). When the

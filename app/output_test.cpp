@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/outcome_text.h"
+
 namespace {
 
 TEST(Output, ArcRecordFieldsAndLineEnds)

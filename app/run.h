@@ -15,4 +15,7 @@ StatusCode run(int argc, const char* const* argv);
 // the base-point search and, when `radius` is valid (a number, not negative;
 // radiusIsNumber false when the text that set it held none), the
 // construction. NotTwoElements when one of the lines has no length.
+// The default is for callers that set `radius` themselves, as a number, and
+// call this without a command line: the tests, the preview and the fuzzers.
+// The run passes what its options found.
 StatusCode construct_fillet(bool radiusIsNumber = true);

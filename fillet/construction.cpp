@@ -70,6 +70,10 @@ double as_printed(double degrees)
     return value;
 }
 
+// Half and whole turns as bounds on sweeps and gaps between angles already
+// in degrees: geometry, in the doubles those angles are, and no part of the
+// stored conversion (storedPi with the single-precision
+// storedHalfTurnDegrees) that made the angles.
 constexpr double halfTurnDegrees = 180.0;
 constexpr double fullTurnDegrees = 360.0;
 

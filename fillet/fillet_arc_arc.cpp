@@ -54,6 +54,10 @@ StatusCode fillet_arc_arc(FilletArc& out)
     // The tests above are the conditions for -1 < c < 1, but offset circles
     // that touch to within the last bits of d can still round c just outside
     // it: that is a radius that does not fit, not a case to clamp.
+    // The 2 of the law of cosines is a stored single-precision constant, like
+    // storedHalfTurnDegrees: the f is on purpose, not a slip. A float holds 2
+    // exactly and is widened to a double before the product, so c has the
+    // bits it would have with 2.0.
     const double c = (r1 * r1 - r2 * r2 + d * d) / (2.0f * r1 * d);
     if (!(c >= -1.0 && c <= 1.0)) return failure();
     const double alpha = portable_acos(c);

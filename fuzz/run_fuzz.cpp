@@ -14,9 +14,9 @@
 #include <vector>
 #include <unistd.h>
 
-#include "app/output.h"
 #include "app/run.h"
 #include "tests/file_bytes.h"
+#include "tests/outcome_text.h"
 
 namespace {
 

@@ -28,7 +28,14 @@ struct FilletArc {
 // must not be replaced by exact values: every angle written back depends on
 // them (a contact point straight left of the centre comes out as 179.9999973).
 constexpr double storedPi = 3.1415927;            // with storedHalfTurnDegrees for degrees
-constexpr float storedHalfTurnDegrees = 180.0f;   // single precision, exactly 180
+// Half a turn in degrees, the factor that goes with storedPi in every
+// conversion between radians and degrees. It is stored in single precision,
+// like the 2 of the arc-arc law of cosines, and stays a float on purpose: a
+// float holds 180 exactly and is widened to a double before the arithmetic,
+// so no bit of an angle depends on the type, which marks the factor as part
+// of the stored conversion rather than a geometric half turn (that one is
+// fillet/construction.cpp's double halfTurnDegrees).
+constexpr float storedHalfTurnDegrees = 180.0f;
 constexpr double storedTwoPiWrap = 6.2831853;     // added to negative directions by angle_to
 constexpr double storedFullCircleEnd = 6.2831854; // end angle of an arc read without angles
 constexpr double storedQuarterTurn = 1.5707963;   // turns a direction into its left normal

@@ -165,6 +165,45 @@ TEST(EndToEnd, BoundariesOfTheTolerancesAndTheReader)
     }
 }
 
+// Two lines from the origin, up and (nearly) down, read at scale 0.1: their
+// directions differ from a straight line by dx / 10 radians.
+std::string nearly_straight(const char* dx, bool exchanged = false)
+{
+    const std::string up = "0 0 0 10\r\n";
+    const std::string down = std::string("0 0 ") + dx + " -10\r\n";
+    return "hs 0.1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\nhn 0 0 -3 -4\r\n" + (exchanged ? down + up : up + down);
+}
+
+// The line y = 0 and the circle below it that touches it at the origin, the
+// side point above the line and outside the circle.
+const std::string touchingFromBelow = "-20 0 20 0\r\nci 0 -10 10\r\nhn 0 0 3 4\r\n";
+
+// Corners at the edge of having a fillet at all.
+const RunCase edgeCorners[] = {
+    // Lines 2e-7 radians from straight: both contact points lie straight right
+    // of the centre, one angle prints as 3.600000e+02, the other as
+    // 0.000000e+00. The same direction: the lines are as good as parallel.
+    {"nearly straight: 360 and 0 print as one direction", nearly_straight("-2e-06"), {"/R1"},
+     notAtIntersectionRecord},
+    {"nearly straight, lines exchanged", nearly_straight("-2e-06", true), {"/R1"}, notAtIntersectionRecord},
+    {"nearly straight, the default radius", nearly_straight("-2e-06"), {}, notAtIntersectionRecord},
+    {"ten times as far from straight: an arc from 359.9999 to 0", nearly_straight("-2e-05"), {"/R1"},
+     "ci -1.000000e+00 1.017008e-06 1.000000e+00 3.599999e+02 0.000000e+00 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+    // The line moved up by R always touches the circle grown by R, and
+    // touching counts as missing: no radius fits, larger or smaller.
+    {"a circle touching the line from the far side", touchingFromBelow, {}, radiusTooLargeRecord},
+    {"the same, a small radius", touchingFromBelow, {"/R1"}, radiusTooLargeRecord},
+    {"the same, a large radius", touchingFromBelow, {"/R50"}, radiusTooLargeRecord},
+};
+
+TEST(EndToEnd, CornersAtTheEdgeOfAFillet)
+{
+    for (const RunCase& c : edgeCorners) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, run_on_exchange(c.input, c.args));
+    }
+}
+
 TEST(EndToEnd, WithoutArgumentsUsesTheWorkingDirectory)
 {
     TempDir dir;

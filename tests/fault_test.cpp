@@ -36,6 +36,19 @@ const std::string zeroArc =
     "ci -0.000000e+00 -0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 1.000000e+00 0.000000e+00\r\nhr\r\n";
 
 const std::string batch9 = "rem 1\r\nrem 2\r\nrem 3\r\nrem 4\r\nrem 5\r\nrem 6\r\nrem 7\r\nrem 8\r\nrem Radius (mm): 2.5     x\r\n";
+// The same field after longer lines, so that a file-size limit at the
+// field's end leaves room for the exchange file's outcome: the field written
+// by /R7, and where it ends.
+std::string long_lines_batch(const std::string& field)
+{
+    std::string s;
+    for (int i = 1; i <= 8; ++i) s += "rem a longer line of the batch file, " + std::to_string(i) + "\r\n";
+    return s + "rem Radius (mm): " + field + "x\r\n";
+}
+const std::string batch9Long = long_lines_batch("2.5     ");
+const long long batch9LongFieldEnd = static_cast<long long>(batch9Long.find("2.5") + 7);
+const std::string radius7Arc =
+    "ci 7.000000e+00 7.000000e+00 7.000000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
 
 // The file's bytes, also when a case has made it unreadable: read with the
 // owner's read permission added for the moment, its mode put back after.
@@ -217,6 +230,12 @@ const FaultCase faultCases[] = {
      with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false, 60},
     {"a file-size limit inside the batch field: not found, the field not cut", corner_and_batch(batch9),
      with_args({"/Br.bat", "/R12.3456"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false, 76},
+    {"a file-size limit at the end of the batch field: the field written", corner_and_batch(batch9Long),
+     with_args({"/Br.bat", "/R7"}), {{"r.bat", long_lines_batch("7       ")}, {"jwc_temp.txt", radius7Arc}}, false,
+     batch9LongFieldEnd},
+    {"a file-size limit one byte before the end of the batch field: not found, the field not cut",
+     corner_and_batch(batch9Long), with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false,
+     batch9LongFieldEnd - 1},
 #else
     {"NUL as the batch file: a device, not found", exchange_with(corner),
      [](const TempDir& d) { return std::vector<std::string>{"/P" + d.path(), "/BNUL"}; },

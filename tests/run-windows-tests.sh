@@ -20,7 +20,9 @@ esac
 work=$(mktemp -d /tmp/fillet-wine.XXXXXX)
 export WINEPREFIX="$work/prefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winedbg.exe=d"   # a crash must not exit 0
+# winedbg off: a crash must not exit 0; winemenubuilder off: no menu entries,
+# file associations or their folders in $HOME.
+export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d"
 export TMPDIR="$work/tmp"                 # one TMPDIR for every wine command: one wineserver
 mkdir -p "$TMPDIR"
 unset DISPLAY
