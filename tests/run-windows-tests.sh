@@ -160,4 +160,5 @@ if [ -n "$zip" ]; then
   unzip -q "$zip" -d "$work/unpacked"
   check_radius_kept "$work/unpacked" "$work/zip drawing" "fillet.bat of the unpacked $(basename "$zip")"
   echo "$(basename "$zip") unpacked: fillet.bat runs, radius 5, /R7.5 written back and used"
+  "$src/tests/check-batch-repair.sh" "$zip"
 fi
