@@ -2,7 +2,7 @@
 rem Line 9 below holds the corner radius in columns 18 to 24.
 rem Never add a line above line 9: the radius would be lost.
 rem To change the radius, run once:  fillet.bat /R7.5
-rem See README.txt; no other line of this file needs editing.
+rem See README.txt and README-ja.txt for /P and the messages.
 rem コーナー R（半径）は 9 行目の 18 桁目から 24 桁目です (line 9)
 rem 9 行目より上に行を追加しないでください (do not add lines)
 rem 半径を変えるときは、一度だけ次を実行します:  fillet.bat /R7.5
