@@ -1,9 +1,12 @@
-@echo off
-rem Rounds the corner picked in the CAD program: set this file as its external command.
-rem fillet.exe reads jwc_temp.txt in the folder after /P and writes the arc back.
-rem The radius is kept on line 9 of this file, characters 18 to 24: /B reads it
-rem there, and a /R after /B writes a new one there. To change it, run this file
-rem once as  fillet.bat /R7.5  or edit line 9 keeping its columns.
-rem Keep the first nine lines in place: the tool counts them.
+@echo off & rem fillet: rounds the corner picked in the CAD program
+rem Line 9 below holds the corner radius in columns 18 to 24.
+rem Never add a line above line 9: the radius would be lost.
+rem To change the radius, run once:  fillet.bat /R7.5
+rem See README.txt and README-ja.txt for /P and the messages.
+rem コーナー R（半径）は 9 行目の 18 桁目から 24 桁目です (line 9)
+rem 9 行目より上に行を追加しないでください (do not add lines)
+rem 半径を変えるときは、一度だけ次を実行します:  fillet.bat /R7.5
+rem Corner R:    5.0     <- the radius, 7 columns
+rem Save this file as ANSI (Shift-JIS) in Notepad, never as UTF-8.
+rem メモ帳で保存するときは、文字コードを ANSI にします (not UTF-8)
 "%~dp0fillet.exe" /P.\ "/B%~f0" %*
-rem Radius (mm): 5.0     <- the corner radius, 7 characters

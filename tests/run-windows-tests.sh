@@ -142,10 +142,10 @@ quoted_p() {
   local tools="$work/quoted tools" p lines
   install_tools "$tools"
   p="\"/P$(winpath "$drawings")$1\""
-  # Line 8 is the command line; its /P.\ becomes the quoted folder.
+  # The last line is the command line; its /P.\ becomes the quoted folder.
   mapfile -t lines <"$tools/fillet.bat"
-  [[ ${lines[7]} == *'/P.\ '* ]] || fail "line 8 of fillet.bat does not pass /P.\\"
-  lines[7]=${lines[7]/'/P.\'/"$p"}
+  [[ ${lines[-1]} == *'/P.\ '* ]] || fail "the last line of fillet.bat does not pass /P.\\"
+  lines[-1]=${lines[-1]/'/P.\'/"$p"}
   printf '%s\n' "${lines[@]}" >"$tools/fillet.bat"
   cp "$src/examples/line_line.txt" "$drawings/jwc_temp.txt"
   run_batch "$tools" "$work/elsewhere"
@@ -162,4 +162,5 @@ if [ -n "$zip" ]; then
   unzip -q "$zip" -d "$work/unpacked"
   check_radius_kept "$work/unpacked" "$work/zip drawing" "fillet.bat of the unpacked $(basename "$zip")"
   echo "$(basename "$zip") unpacked: fillet.bat runs, radius 5, /R7.5 written back and used"
+  "$src/tests/check-batch-repair.sh" "$zip"
 fi
