@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows build's test suite under Wine, headless, in a fresh private
 # prefix with the Japanese ANSI code page (932), then the sample batch file
-# through Wine's cmd, and removes the prefix after.
+# through Wine's cmd, then (in a second prefix with the code page 1252) the
+# tool and fillet.bat with Japanese folder names, and removes the prefixes after.
 #   tests/run-windows-tests.sh BUILD_DIR [ZIP]
 # WINEARCH chooses the prefix: win64 (the default; it runs 32-bit programs
 # too, as 64-bit Windows does) or win32. With ZIP, the package is also
