@@ -3,6 +3,30 @@
 #include "app/run.h"
 #include "exchange/file_io.h"
 
+#ifdef _WIN32
+#include <string>
+#include <vector>
+
+// The wide arguments as the C runtime splits the command line (by the same
+// rules as the narrow ones), so that a folder name outside the ANSI code
+// page reaches the tool whole; held as UTF-8 from here on.
+int wmain(int argc, wchar_t** wargv)
+{
+    ignore_file_size_signal();
+    try {
+        std::vector<std::string> args;
+        args.reserve(static_cast<std::size_t>(argc));
+        for (int i = 0; i < argc; ++i) args.push_back(utf8_from_wide(wargv[i]));
+        std::vector<const char*> argv;
+        for (const std::string& arg : args) argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        run(argc, argv.data());
+    } catch (...) {
+        // Nothing can be reported beyond what the exchange file already holds.
+    }
+    return 0;
+}
+#else
 int main(int argc, char** argv)
 {
     ignore_file_size_signal();  // a file-size limit fails a write; it does not end the run
@@ -13,3 +37,4 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+#endif

@@ -71,6 +71,15 @@ bool replace_file(const char* path, const char* bytes, std::size_t size);
 // all are written. A write that the file-size limit would cut is not begun.
 bool write_at(std::FILE* f, long offset, const std::string& bytes);
 
+#ifdef _WIN32
+// Windows gives the command line as UTF-16, and the tool holds paths as
+// bytes: each argument becomes UTF-8, and every function here that takes a
+// path turns it back into the same UTF-16 name, so that any name opens,
+// whatever the ANSI code page. A lone surrogate, which a file name may hold
+// though no text does, becomes the three bytes of its code point.
+std::string utf8_from_wide(const wchar_t* text);
+#endif
+
 // Makes a write past the file-size limit fail like any other write instead
 // of ending the process (SIGXFSZ on POSIX; nothing to do on Windows).
 void ignore_file_size_signal();

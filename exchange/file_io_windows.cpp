@@ -1,16 +1,20 @@
 // exchange/file_io_windows.cpp: the file handling on Windows: regular-file
 // opening and the whole-or-nothing replacement of a file (see exchange/file_io.cpp).
+//
+// Every file is opened with the wide functions, on UTF-16 names made from
+// the tool's UTF-8 paths, so that any name the command line carries opens,
+// whatever the ANSI code page; and on handles, so that GetLastError tells a
+// file another process holds for a moment (a sharing or lock violation,
+// waited for) from one that is refused.
 #ifdef _WIN32
 #include "exchange/file_io.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include "exchange/file_io_detail.h"
@@ -25,138 +29,345 @@ std::uint64_t file_io_detail::name_seed()
            mix((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
 }
 
+std::string utf8_from_wide(const wchar_t* text)
+{
+    std::string out;
+    for (const wchar_t* p = text; *p != L'\0'; ++p) {
+        std::uint32_t c = static_cast<std::uint16_t>(*p);
+        const std::uint32_t next = static_cast<std::uint16_t>(p[1]);
+        if (c >= 0xD800 && c < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+            ++p;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {  // a lone surrogate too: three bytes of its own
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 namespace {
 
 using file_io_detail::tempAttempts;
 using file_io_detail::temp_name;
 
-// FILE_TYPE_DISK is a file on a disk; CON, NUL, COM ports and pipes are not.
-bool is_regular(int fd)
+// A name for the wide functions, NUL-terminated. A UTF-8 path of
+// pathCapacity bytes never needs more UTF-16 units than that.
+struct WidePath {
+    wchar_t text[pathCapacity];
+    std::size_t size = 0;
+
+    bool append(const wchar_t* from, std::size_t n)
+    {
+        if (n >= pathCapacity - size) return false;
+        std::memcpy(text + size, from, n * sizeof(wchar_t));
+        size += n;
+        text[size] = L'\0';
+        return true;
+    }
+};
+
+// The UTF-16 name of a UTF-8 path as utf8_from_wide makes it (a lone
+// surrogate's three bytes included). False for bytes that are no such text:
+// they name no file the command line could have given.
+bool wide_from_utf8(const char* path, WidePath& out)
 {
-    const intptr_t handle = _get_osfhandle(fd);
-    return handle != -1 && GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_DISK;
+    static const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};  // shorter forms are refused
+    std::size_t n = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
+    while (*p != 0) {
+        std::uint32_t c = *p;
+        int extra = 0;
+        if (c >= 0xF0 && c < 0xF8) {
+            c &= 0x07;
+            extra = 3;
+        } else if (c >= 0xE0 && c < 0xF0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0 && c < 0xE0) {
+            c &= 0x1F;
+            extra = 1;
+        } else if (c >= 0x80) {
+            return false;
+        }
+        ++p;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) return false;  // the terminating NUL too
+            c = (c << 6) | (*p & 0x3Fu);
+        }
+        if (c < least[extra] || c > 0x10FFFF) return false;
+        if (n + (c >= 0x10000 ? 2 : 1) >= pathCapacity) return false;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.text[n++] = static_cast<wchar_t>(0xD800 + (c >> 10));
+            out.text[n++] = static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out.text[n++] = static_cast<wchar_t>(c);
+        }
+    }
+    out.text[n] = L'\0';
+    out.size = n;
+    return true;
 }
 
-// The directory part of path into dir, kept as given (relative stays
-// relative). The name part comes from the system's own parsing: a Shift-JIS
-// trail byte can equal the separator, so the text is never scanned for it
-// byte by byte. Without a name part, dir stays empty.
-void directory_of(const PathBuffer& path, PathBuffer& dir)
+// Another process holding a file refuses it for a moment: the host still
+// writing or reading it, a second run, a virus scanner or an indexer. Such a
+// refusal is tried again every 10 ms for up to half a second.
+constexpr ULONGLONG holdRetryMs = 500;
+constexpr DWORD holdPauseMs = 10;
+
+class Patience {
+public:
+    // True, after a pause, while error says that another process holds the
+    // file (for a rename also ERROR_ACCESS_DENIED, which it gives for a
+    // file held open without delete sharing) and time is left.
+    bool wait_again(DWORD error, bool accessDeniedToo = false)
+    {
+        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                          (accessDeniedToo && error == ERROR_ACCESS_DENIED);
+        if (!held || GetTickCount64() - start_ >= holdRetryMs) return false;
+        Sleep(holdPauseMs);
+        return true;
+    }
+
+private:
+    ULONGLONG start_ = GetTickCount64();
+};
+
+// Opens an existing file (links followed), sharing it with every other
+// process as the C runtime's opens do, and waits while another process
+// holds it. INVALID_HANDLE_VALUE with the last error set otherwise.
+HANDLE open_existing(const wchar_t* path, DWORD access)
 {
-    char full[pathCapacity];
-    char* name = nullptr;
-    const DWORD n = GetFullPathNameA(path.c_str(), pathCapacity, full, &name);
-    if (n == 0 || n >= pathCapacity || !name) return;
-    const std::size_t nameLength = std::strlen(name);
-    if (path.size() >= nameLength && std::memcmp(path.c_str() + path.size() - nameLength, name, nameLength) == 0) {
-        dir.append(path.c_str(), path.size() - nameLength);
-    } else {
-        dir.append(full, static_cast<std::size_t>(name - full));
+    Patience patience;
+    for (;;) {
+        const HANDLE h = CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return h;
+        const DWORD error = GetLastError();
+        if (!patience.wait_again(error)) {
+            SetLastError(error);
+            return INVALID_HANDLE_VALUE;
+        }
     }
 }
 
-// Links are not followed on Windows: the path is the file.
-void link_target(const char* path, PathBuffer& target)
+// FILE_TYPE_DISK is a file on a disk; CON, NUL, COM ports and pipes are not
+// (and a directory does not open without backup semantics).
+bool is_regular(HANDLE h)
 {
-    target.append(path);
+    return GetFileType(h) == FILE_TYPE_DISK;
 }
 
-bool write_fd(int fd, const char* p, std::size_t n)
+// The length of path's directory part, its last separator (or the colon
+// of a drive-relative name) included. UTF-16 has no unit that is part of a
+// character and equal to a separator, unlike a Shift-JIS trail byte.
+std::size_t directory_length(const WidePath& path)
+{
+    std::size_t n = path.size;
+    while (n > 0 && path.text[n - 1] != L'\\' && path.text[n - 1] != L'/' && path.text[n - 1] != L':') --n;
+    return n;
+}
+
+// The file the handle reaches, after every symbolic link and junction, into
+// path, so that the target is replaced and the link kept. A volume without
+// a drive letter (or a system that cannot tell) leaves path as given; false
+// when the target's name does not fit.
+bool final_path(HANDLE h, WidePath& path)
+{
+    WidePath found;
+    const DWORD n = GetFinalPathNameByHandleW(h, found.text, pathCapacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return true;
+    if (n >= pathCapacity) return false;
+    path.size = 0;
+    return path.append(found.text, n);
+}
+
+bool write_all(HANDLE h, const char* p, std::size_t n)
 {
     while (n > 0) {
-        const unsigned piece = n > 0x40000000u ? 0x40000000u : static_cast<unsigned>(n);
-        const int w = _write(fd, p, piece);
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
+        const DWORD piece = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
+        DWORD written = 0;
+        if (!WriteFile(h, p, piece, &written, nullptr) || written == 0) return false;
+        p += written;
+        n -= written;
     }
     return true;
 }
 
-int open_existing_for_writing(const char* path)
+bool cut(HANDLE h)
 {
-    return _open(path, _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    LARGE_INTEGER start = {};
+    return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && SetEndOfFile(h);
 }
 
-int create_new(const char* path, bool)
+// The new file beside the exchange file, from its creation to its rename,
+// shared with the console handler: Ctrl+C, Ctrl+Break or the console window
+// closed while it exists removes it, and never once it has been renamed.
+// The handler runs on a thread of its own; the lock keeps it out of a rename
+// and of an in-place write under way, and it ends the process while holding
+// the lock, so that the run changes nothing after it.
+CRITICAL_SECTION guard;
+bool guardReady = false;
+WidePath pendingTemp;
+bool tempPending = false;
+
+BOOL WINAPI on_console_event(DWORD)
 {
-    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    EnterCriticalSection(&guard);
+    // Opened with FILE_SHARE_DELETE, the file can be marked while the run
+    // still writes it; it goes with the last handle, the process's own.
+    if (tempPending) DeleteFileW(pendingTemp.text);
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
 }
 
-int open_truncating(const char* path)
+void watch_console_events()
 {
-    return _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (guardReady) return;
+    InitializeCriticalSection(&guard);
+    guardReady = true;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
-bool close_fd(int fd)
+// Creates the next new file's name in pendingTemp after the directory part
+// of target; INVALID_HANDLE_VALUE when every name tried was taken or the
+// directory refuses it (the last error tells which).
+HANDLE create_temp(const WidePath& target)
 {
-    return _close(fd) == 0;
+    const std::size_t directorySize = directory_length(target);
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int i = 0; i < tempAttempts; ++i) {
+        const file_io_detail::TempName name = temp_name();
+        wchar_t wideName[sizeof name.text];
+        std::size_t n = 0;
+        for (; name.text[n] != '\0'; ++n) wideName[n] = static_cast<wchar_t>(name.text[n]);
+        EnterCriticalSection(&guard);
+        pendingTemp.size = 0;
+        HANDLE h = INVALID_HANDLE_VALUE;
+        if (!pendingTemp.append(target.text, directorySize) || !pendingTemp.append(wideName, n)) {
+            error = ERROR_FILENAME_EXCED_RANGE;
+        } else {
+            h = CreateFileW(pendingTemp.text, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            error = GetLastError();
+            tempPending = h != INVALID_HANDLE_VALUE;
+        }
+        LeaveCriticalSection(&guard);
+        if (h != INVALID_HANDLE_VALUE) return h;
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
 }
 
-void empty_fd(int fd)
+void remove_temp()
 {
-    _chsize(fd, 0);
-}
-
-void remove_file(const char* path)
-{
-    _unlink(path);
+    EnterCriticalSection(&guard);
+    DeleteFileW(pendingTemp.text);
+    tempPending = false;
+    LeaveCriticalSection(&guard);
 }
 
 // A file that another process holds open (the host reading it, or a second
 // run) refuses the rename for a moment: retried for up to half a second.
-constexpr ULONGLONG renameRetryMs = 500;
-constexpr DWORD renamePauseMs = 10;
-
-bool move_over(const char* from, const char* to)
+bool move_temp_over(const WidePath& target)
 {
-    const ULONGLONG start = GetTickCount64();
+    Patience patience;
     for (;;) {
-        if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
+        EnterCriticalSection(&guard);
+        const bool moved = MoveFileExW(pendingTemp.text, target.text, MOVEFILE_REPLACE_EXISTING) != 0;
         const DWORD error = GetLastError();
-        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
-        if (GetTickCount64() - start >= renameRetryMs) return false;
-        Sleep(renamePauseMs);
+        if (moved) tempPending = false;
+        LeaveCriticalSection(&guard);
+        if (moved) return true;
+        if (!patience.wait_again(error, true)) return false;
     }
 }
 
-// Permissions stay with the new file's defaults on Windows.
-void copy_owner_and_mode(int, int) {}
+// Locks the whole file, and every byte past its end, against other
+// processes; waits while another process holds a lock on any of it.
+bool lock_whole(HANDLE h)
+{
+    Patience patience;
+    for (;;) {
+        OVERLAPPED at = {};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &at)) return true;
+        if (!patience.wait_again(GetLastError())) return false;
+    }
+}
+
+void unlock_whole(HANDLE h)
+{
+    OVERLAPPED at = {};
+    UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &at);
+}
+
+// Whether the disk can take size bytes in place of the file's: known only
+// for a file that grows, and only when the system tells the free space (a
+// quota or a compressed folder can still refuse the write).
+bool room_for(HANDLE h, const WidePath& target, std::size_t size)
+{
+    LARGE_INTEGER old = {};
+    if (!GetFileSizeEx(h, &old) || static_cast<ULONGLONG>(old.QuadPart) >= size) return true;
+    WidePath dir;
+    const std::size_t n = directory_length(target);
+    if (n == 0 || !dir.append(target.text, n)) return true;
+    ULARGE_INTEGER free = {};
+    if (!GetDiskFreeSpaceExW(dir.text, &free, nullptr, nullptr)) return true;
+    return free.QuadPart >= size - static_cast<ULONGLONG>(old.QuadPart);
+}
+
+// The last resort: the file itself is cut and written, with the whole file
+// locked, so that no other process writes it meanwhile and a file another
+// process has locked is left as it is. What can be foreseen (a lock, no
+// room) changes nothing; a failed write empties it, so the host never reads
+// part of a record as a whole one, nor the outcome followed by old records.
+bool rewrite_in_place(const WidePath& target, const char* bytes, std::size_t size)
+{
+    const HANDLE h = open_existing(target.text, GENERIC_WRITE);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool written = false;
+    if (is_regular(h) && lock_whole(h)) {
+        if (room_for(h, target, size)) {
+            EnterCriticalSection(&guard);  // a console event waits for the whole outcome
+            written = cut(h) && write_all(h, bytes, size);
+            if (!written) cut(h);
+            LeaveCriticalSection(&guard);
+        }
+        unlock_whole(h);
+    }
+    CloseHandle(h);
+    return written;
+}
 
 // Opens an existing file with access (read only, or read and write), but
-// only a regular file: -1 for anything else. On POSIX the open itself must
-// not wait, so O_NONBLOCK, which a FIFO honours by failing or returning at
-// once instead of waiting for its other end; the flag comes off again once
-// the file is known to be regular.
+// only a regular file: -1 for anything else. The descriptor owns the handle.
 int open_regular(const char* path, bool update)
 {
-    const int fd = _open(path, (update ? _O_RDWR : _O_RDONLY) | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) return -1;
-    if (!is_regular(fd)) {
-        close_fd(fd);
+    WidePath wide;
+    if (!wide_from_utf8(path, wide)) return -1;
+    const HANDLE h = open_existing(wide.text, update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    if (!is_regular(h)) {
+        CloseHandle(h);
         return -1;
     }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), update ? 0 : _O_RDONLY);  // binary
+    if (fd < 0) CloseHandle(h);
     return fd;
-}
-
-// The last resort: the file itself is cut and written. A failed write empties
-// it, so the host never reads part of a record as a whole one.
-bool rewrite_in_place(const char* target, const char* bytes, std::size_t size)
-{
-    const int fd = open_truncating(target);
-    if (fd < 0) return false;
-    if (!is_regular(fd)) {
-        close_fd(fd);
-        return false;
-    }
-    bool written = write_fd(fd, bytes, size);
-    if (!written) empty_fd(fd);
-    if (!close_fd(fd) && written) {
-        written = false;
-        const int again = open_truncating(target);
-        if (again >= 0) close_fd(again);
-    }
-    return written;
 }
 
 }  // namespace
@@ -166,15 +377,23 @@ int open_regular_for_reading(const char* path)
     return open_regular(path, false);
 }
 
+// A range that another process has locked refuses the read for a moment:
+// waited for like a file held open.
 long read_file_bytes(int fd, char* buf, std::size_t size)
 {
-    const unsigned piece = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
-    return _read(fd, buf, piece);
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    const DWORD piece = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    Patience patience;
+    for (;;) {
+        DWORD got = 0;
+        if (ReadFile(h, buf, piece, &got, nullptr)) return static_cast<long>(got);
+        if (!patience.wait_again(GetLastError())) return -1;
+    }
 }
 
 void close_file(int fd)
 {
-    close_fd(fd);
+    _close(fd);
 }
 
 std::FILE* open_regular_file(const std::string& path, const char* mode)
@@ -182,61 +401,46 @@ std::FILE* open_regular_file(const std::string& path, const char* mode)
     const int fd = open_regular(path.c_str(), std::strchr(mode, '+') != nullptr);
     if (fd < 0) return nullptr;
     std::FILE* f = _fdopen(fd, mode);
-    if (!f) close_fd(fd);
+    if (!f) _close(fd);
     return f;
 }
 
 bool replace_file(const char* path, const char* bytes, std::size_t size)
 {
-    PathBuffer target;
-    link_target(path, target);
-    // A path too long for any file: the system would refuse it too.
-    if (!target.fits()) return false;
+    WidePath target;
+    // Bytes that are no UTF-8, or a name too long for any file: the system
+    // could not open it either.
+    if (!wide_from_utf8(path, target)) return false;
+    watch_console_events();
 
-    // Only a file that can be written, and only a regular one, is replaced.
-    const int old = open_existing_for_writing(target.c_str());
-    const bool exists = old >= 0;
-    if (!exists && errno != ENOENT) return false;
-    if (exists && !is_regular(old)) {
-        close_fd(old);
-        return false;
-    }
-
-    PathBuffer temp;
-    directory_of(target, temp);
-    const std::size_t directorySize = temp.size();
-    int fd = -1;
-    for (int i = 0; i < tempAttempts && fd < 0; ++i) {
-        temp.truncate(directorySize);
-        if (!temp.append(temp_name().text)) {
-            errno = ENAMETOOLONG;
-            break;
-        }
-        fd = create_new(temp.c_str(), exists);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    const int createError = errno;
+    // Only a file that can be written, and only a regular one, is replaced;
+    // for a link, its target.
+    const HANDLE old = open_existing(target.text, GENERIC_WRITE);
+    const bool exists = old != INVALID_HANDLE_VALUE;
+    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
     if (exists) {
-        if (fd >= 0) copy_owner_and_mode(old, fd);
-        close_fd(old);
-    }
-    if (fd < 0) {
-        // A directory that refuses new files while the file is writable.
-        if (createError == EACCES || createError == EPERM) return rewrite_in_place(target.c_str(), bytes, size);
-        return false;
+        const bool usable = is_regular(old) && final_path(old, target);
+        CloseHandle(old);
+        if (!usable) return false;
     }
 
-    bool written = write_fd(fd, bytes, size);
-    if (!close_fd(fd)) written = false;
-    if (!written) {
-        remove_file(temp.c_str());
+    const HANDLE temp = create_temp(target);
+    if (temp == INVALID_HANDLE_VALUE) {
+        // A directory that refuses new files while the file is writable.
+        if (exists && GetLastError() == ERROR_ACCESS_DENIED) return rewrite_in_place(target, bytes, size);
         return false;
     }
-    if (move_over(temp.c_str(), target.c_str())) return true;
-    // Refused, as over a mount point or in a directory whose sticky bit
-    // protects another user's file.
-    remove_file(temp.c_str());
-    return rewrite_in_place(target.c_str(), bytes, size);
+    bool written = write_all(temp, bytes, size);
+    if (!CloseHandle(temp)) written = false;
+    if (!written) {
+        remove_temp();
+        return false;
+    }
+    if (move_temp_over(target)) return true;
+    // Refused after the retries: held by another process without delete
+    // sharing, or a file the directory does not let be replaced.
+    remove_temp();
+    return exists && rewrite_in_place(target, bytes, size);
 }
 
 bool write_at(std::FILE* f, long offset, const std::string& bytes)

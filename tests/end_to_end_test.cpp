@@ -259,6 +259,84 @@ TEST(EndToEnd, DirectoryNamesAsTheHostGivesThem)
     }
 }
 
+#ifdef _WIN32
+
+std::wstring wide_acp(const std::string& text)
+{
+    std::wstring out(text.size() + 1, L'\0');
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], static_cast<int>(out.size()));
+    out.resize(n > 0 ? static_cast<std::size_t>(n) - 1 : 0);
+    return out;
+}
+
+bool write_wide(const std::wstring& path, const std::string& bytes)
+{
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    return CloseHandle(h) && ok;
+}
+
+std::string read_wide(const std::wstring& path)
+{
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<cannot open>";
+    std::string bytes;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) bytes.append(buf, n);
+    CloseHandle(h);
+    return bytes;
+}
+
+// Folder names as the wide command line gives them, whatever the ANSI code
+// page: Japanese, and a character outside the Basic Multilingual Plane (a
+// surrogate pair), which not even code page 932 holds. The tool, started
+// with a wide command line as cmd starts it, reads the radius from the
+// batch file there and writes the arc there.
+TEST(EndToEnd, WideDirectoryNamesUnderAnyCodePage)
+{
+    struct {
+        const char* what;
+        std::wstring name;
+    } const names[] = {
+        {"Japanese", L"\u56F3\u9762 \u8868"},                      // 図面 表
+        {"outside the BMP", L"\U00020BB7\u91CE\u5BB6"},            // 𠮷野家
+    };
+    const std::string batch = "rem 1\r\nrem 2\r\nrem 3\r\nrem 4\r\nrem 5\r\nrem 6\r\nrem 7\r\nrem 8\r\n"
+                              "rem Radius (mm): 2.5     x\r\n";
+    const std::string arc =
+        "ci 2.500000e+00 2.500000e+00 2.500000e+00 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
+    const std::wstring exe = wide_acp(build_path(FILLET_EXE));
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        TempDir dir;
+        const std::wstring sub = wide_acp(dir.path()) + n.name + L"\\";
+        ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr)) << GetLastError();
+        ASSERT_TRUE(write_wide(sub + L"jwc_temp.txt", typicalInput));
+        ASSERT_TRUE(write_wide(sub + L"r.bat", batch));
+        // The folder's closing backslash doubled before the quote.
+        std::wstring line = L"\"" + exe + L"\" \"/P" + sub + L"\\\" \"/B" + sub + L"r.bat\"";
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        CloseHandle(pi.hThread);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD status = 1;
+        GetExitCodeProcess(pi.hProcess, &status);
+        CloseHandle(pi.hProcess);
+        EXPECT_EQ(0u, status);
+        EXPECT_EQ(arc, read_wide(sub + L"jwc_temp.txt"));
+        EXPECT_EQ(batch, read_wide(sub + L"r.bat"));
+    }
+}
+
+#endif
+
 TEST(EndToEnd, LongDirectoryIsHeldWhole)
 {
     TempDir dir;

@@ -503,6 +503,135 @@ TEST(Faults, PipeIsNeitherReadNorWritten)
     }
 }
 
+// tests/hold_file.cpp run as another process that holds path in mode for
+// the given time; held() once it does. The process is waited for when the
+// object goes (or by finish(), which gives its exit status).
+class HeldFile {
+public:
+    HeldFile(const char* mode, int milliseconds, const std::string& path)
+    {
+        static int count = 0;
+        const std::string holder = build_path(FILLET_HOLD_FILE);
+        const std::string event = "fillet-held-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
+        std::string command = "\"" + holder + "\" " + mode + " " + std::to_string(milliseconds) + " \"" + path + "\" " +
+                              event;
+        std::vector<char> line(command.begin(), command.end());
+        line.push_back('\0');
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        // Detached: a console event sent to the tool does not reach it.
+        if (ready_ && CreateProcessA(holder.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                                     nullptr, &si, &pi)) {
+            CloseHandle(pi.hThread);
+            process_ = pi.hProcess;
+            const HANDLE either[] = {ready_, process_};
+            held_ = WaitForMultipleObjects(2, either, FALSE, 10000) == WAIT_OBJECT_0;
+        }
+    }
+    ~HeldFile() { finish(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    bool held() const { return held_; }
+    DWORD finish()
+    {
+        if (process_) {
+            WaitForSingleObject(process_, INFINITE);
+            GetExitCodeProcess(process_, &status_);
+            CloseHandle(process_);
+            process_ = nullptr;
+        }
+        if (ready_) CloseHandle(ready_);
+        ready_ = nullptr;
+        return status_;
+    }
+
+private:
+    HANDLE ready_ = nullptr;
+    HANDLE process_ = nullptr;
+    bool held_ = false;
+    DWORD status_ = 1;
+};
+
+// The directory holds jwc_temp.txt alone.
+void expect_nothing_beside(const TempDir& dir)
+{
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ("jwc_temp.txt", e.path().filename().string()) << "left beside it";
+}
+
+// Another process holds the exchange file for a moment, as the host, a
+// virus scanner or an indexer does: the run waits for it (every 10 ms, for
+// up to half a second) instead of failing at once. With the whole file
+// locked by byte range and its replacement refused (no delete sharing) for
+// longer than that, nothing is written: the file stays as it was, never cut.
+TEST(Faults, FileHeldByAnotherProcess)
+{
+    struct HoldCase {
+        const char* what;
+        const char* mode;  // tests/hold_file.cpp's
+        int milliseconds;
+        const std::string* outcome;  // nullptr: left as it was
+    };
+    const HoldCase cases[] = {
+        {"open without sharing for 0.2 s: the read waits", "alone", 200, &typicalArc},
+        {"open sharing read only for 0.2 s: the write waits", "read", 200, &typicalArc},
+        {"locked whole, not shared for delete, for 3 s: left as it was", "lock", 3000, nullptr},
+    };
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file(dir.file("jwc_temp.txt"), corner);
+        HeldFile holder(c.mode, c.milliseconds, dir.file("jwc_temp.txt"));
+        ASSERT_TRUE(holder.held()) << "the file was not held";
+        RunOptions options;
+        options.guarded = true;
+        const ToolResult r = run_tool({"/P" + dir.path()}, dir.path(), options);
+        EXPECT_EQ(0u, holder.finish());
+        EXPECT_EQ("", r.guard);
+        EXPECT_EQ(0, r.exitStatus);
+        EXPECT_EQ("", r.output);
+        const std::string after = read_file(dir.file("jwc_temp.txt"));
+        EXPECT_TRUE(after == (c.outcome ? *c.outcome : corner)) << "holds " << testing::PrintToString(after);
+        expect_nothing_beside(dir);
+    }
+}
+
+// Ctrl+C while the run waits to rename its new file over the exchange file
+// (held, as above, for longer than the run waits): the new file goes with
+// the process, and the exchange file stays as it was. The run is started
+// on a console of its own, which the event is sent to (the holder has none).
+TEST(Faults, CtrlCWhileTheRenameWaitsLeavesNoNewFile)
+{
+    TempDir dir;
+    write_file(dir.file("jwc_temp.txt"), corner);
+    HeldFile holder("lock", 3000, dir.file("jwc_temp.txt"));
+    ASSERT_TRUE(holder.held()) << "the file was not held";
+
+    // The new file is written within a few tens of milliseconds of the
+    // start; the rename is then refused for half a second.
+    const std::string sender = build_path(FILLET_SEND_CTRL_C);
+    std::string command = "\"" + sender + "\" 300 \"" + build_path(FILLET_EXE) + "\" \"/P" + dir.path() + "\\\"";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(sender.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                               nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(pi.hProcess, &status);
+    CloseHandle(pi.hProcess);
+    holder.finish();
+    EXPECT_EQ(STATUS_CONTROL_C_EXIT, status) << "the run was not ended by the event";
+    EXPECT_EQ(corner, read_file(dir.file("jwc_temp.txt")));
+    expect_nothing_beside(dir);
+}
+
 #endif
 
 // Two runs at once on one directory, one constructing the arc and one with

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows build's test suite under Wine, headless, in a fresh private
 # prefix with the Japanese ANSI code page (932), then the sample batch file
-# through Wine's cmd, and removes the prefix after.
+# through Wine's cmd, then (in a second prefix with the code page 1252) the
+# tool and fillet.bat with Japanese folder names, and removes the prefixes after.
 #   tests/run-windows-tests.sh BUILD_DIR [ZIP]
 # WINEARCH chooses the prefix: win64 (the default; it runs 32-bit programs
 # too, as 64-bit Windows does) or win32. With ZIP, the package is also
@@ -164,3 +165,65 @@ if [ -n "$zip" ]; then
   echo "$(basename "$zip") unpacked: fillet.bat runs, radius 5, /R7.5 written back and used"
   "$src/tests/check-batch-repair.sh" "$zip"
 fi
+
+# --- Names outside the ANSI code page, and links -----------------------------
+# The tool takes its arguments as UTF-16 and opens every file by its UTF-16
+# name, so a folder name reaches it whole whatever the ANSI code page.
+
+# The exchange file a symbolic link into another folder: the target gets the
+# outcome and the link stays. (Wine's own CreateSymbolicLinkW makes nothing;
+# a Linux link is what Wine shows as one, and follows.)
+linked="$work/linked"
+mkdir -p "$linked/real"
+cp "$src/examples/line_line.txt" "$linked/real/jwc_temp.txt"
+ln -s real/jwc_temp.txt "$linked/jwc_temp.txt"
+wine "$build/fillet.exe" "/P$(winpath "$linked")\\" </dev/null >"$work/cmd.log" 2>&1 || fail "the run through a link failed"
+[ -L "$linked/jwc_temp.txt" ] || fail "the link jwc_temp.txt was replaced by a file"
+expect_arc "$linked/real/jwc_temp.txt" 5.000000e+00 "the link's target"
+[ "$(find "$linked" -mindepth 1 | wc -l)" = 3 ] || { ls -lAR "$linked" >&2; fail "a file was left beside the link or its target"; }
+echo "jwc_temp.txt a link into another folder: the target holds the arc, the link kept"
+
+# A second prefix with an English locale: the ANSI code page 1252, which has
+# no Japanese characters. A /P naming a Japanese folder, and fillet.bat from
+# a Japanese folder (its /B%~f0), must still work.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+if ! localedef -i en_US -f UTF-8 "$work/locale/en_US.UTF-8" >"$work/localedef.log" 2>&1; then
+  cat "$work/localedef.log" >&2
+  fail "cannot make the locale en_US.UTF-8 with localedef: the tests under code page 1252 need it"
+fi
+{ export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8; } 2>/dev/null
+export WINEPREFIX="$work/prefix-1252"
+{
+  wine cmd /c exit
+  wineserver -w
+  wineserver -p60
+  wine cmd /c exit
+} </dev/null >"$work/setup-1252.log" 2>&1 || { cat "$work/setup-1252.log" >&2; fail "the second Wine prefix could not be made"; }
+acp=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>/dev/null |
+      tr -d '\r' | awk '$1 == "ACP" { print $3 }')
+[ "$acp" = 1252 ] || fail "Wine's ANSI code page under en_US.UTF-8 is '${acp}', not 1252"
+
+# The tool itself, /P naming 図面 by its full path.
+drawing="$work/図面"
+mkdir -p "$drawing"
+cp "$src/examples/line_line.txt" "$drawing/jwc_temp.txt"
+wine "$build/fillet.exe" "/P$(winpath "$drawing")\\" </dev/null >"$work/cmd.log" 2>&1 || fail "the run with /P$drawing failed"
+expect_arc "$drawing/jwc_temp.txt" 5.000000e+00 "code page 1252, /P naming 図面"
+echo "code page 1252: /P naming the folder 図面 by its full path writes the arc"
+
+# fillet.bat in a folder 道具 (the unpacked ZIP where there is one), the
+# drawing in 図面 given by /P on the command line; then the stored radius.
+tools="$work/道具"
+if [ -n "$zip" ]; then
+  mkdir -p "$tools" && unzip -q "$zip" -d "$tools"
+else
+  install_tools "$tools"
+fi
+cp "$src/examples/line_line.txt" "$drawing/jwc_temp.txt"
+run_batch "$tools" "$work/elsewhere-1252" "/P$(winpath "$drawing")\\"
+expect_arc "$drawing/jwc_temp.txt" 5.000000e+00 "code page 1252, fillet.bat in 道具 with /P naming 図面"
+cmp -s "$work/elsewhere-1252/jwc_temp.txt" "$src/examples/line_line.txt" ||
+  fail "code page 1252: the file in the working folder changed although /P named another"
+check_radius_kept "$tools" "$work/図面 2" "code page 1252, fillet.bat in 道具"
+echo "code page 1252: fillet.bat in 道具 with /P naming 図面 writes the arc there; radius 5, /R7.5 written back and used"
