@@ -166,8 +166,9 @@ StatusCode finish_fillet(Point base, const Candidate& c, double r, FilletArc& ou
 }
 
 StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt candidate, double r,
-                         FilletArc& out)
+                         FilletArc& out, bool* neitherRounds)
 {
+    if (neitherRounds) *neitherRounds = false;
     const double d1 = portable_hypot(side.x - q1.x, side.y - q1.y);
     const double d2 = portable_hypot(side.x - q2.x, side.y - q2.y);
     const bool firstNearer = d1 < d2;
@@ -179,8 +180,10 @@ StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt
         // crossing: seen from the base point it is then a major arc.
         if (!rounds_corner(arc)) {
             FilletArc other = {};
-            if (finish_fillet(base, candidate(firstNearer ? q2 : q1), r, other) != Ok || !rounds_corner(other))
+            if (finish_fillet(base, candidate(firstNearer ? q2 : q1), r, other) != Ok || !rounds_corner(other)) {
+                if (neitherRounds) *neitherRounds = true;
                 return angles_print_equal(arc) ? RadiusTooLarge : BasePointNotAtIntersection;
+            }
             arc = other;
         }
         // Contact points in one direction from the centre: the offset

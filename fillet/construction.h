@@ -87,6 +87,7 @@ using CandidateAt = Candidate (*)(Point centre);
 // BasePointNotAtIntersection when neither rounds a corner at base;
 // RadiusTooLarge when the arc's angles would print equal (its contact points
 // lie in one direction from the centre) or a field would not be finite. Out
-// is filled only on Ok.
+// is filled only on Ok. neitherRounds, where given, tells whether neither
+// candidate rounded the corner, whichever of the two failures followed.
 StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt candidate, double r,
-                         FilletArc& out);
+                         FilletArc& out, bool* neitherRounds = nullptr);

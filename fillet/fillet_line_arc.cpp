@@ -24,15 +24,17 @@ PassingRadii passing_radii(const LineRecord& line, const ArcRecord& arc, Point s
     return {u < arc.r, -infinity, std::fmin(arc.r, (u + arc.r) / 2.0)};
 }
 
-// The fillet from the stored line and its stored direction. radiusTestFailed
-// tells a failure of the radius tests from one of the arc.
-StatusCode fillet_as_stored(double r, bool& radiusTestFailed, FilletArc& out)
+// The fillet from the stored line and its stored direction. noFillet tells
+// whether it failed for want of a fillet: a radius test failed, or neither
+// candidate rounds the corner (a failure then reported as 3, or as 1 where
+// the nearer candidate's angles print as one).
+StatusCode fillet_as_stored(double r, bool& noFillet, FilletArc& out)
 {
     const LineRecord& line = lineTable[0];
     const ArcRecord& arc = arcTable[0];
     const LineRecord moved = offset_line(line, sidePoint, r);
     const double reach = offset_radius(arc, sidePoint, r);
-    radiusTestFailed = true;
+    noFillet = true;
     // Inside a circle no larger than R.
     if (!(reach > 0.0)) return radius_failure(passing_radii(line, arc, sidePoint), r);
 
@@ -40,7 +42,7 @@ StatusCode fillet_as_stored(double r, bool& radiusTestFailed, FilletArc& out)
     // (|t| equal to the offset radius) counts as missing.
     const double t = moved.dist - (arc.cx * moved.nx + arc.cy * moved.ny);
     if (!(std::fabs(t) < reach)) return radius_failure(passing_radii(line, arc, sidePoint), r);
-    radiusTestFailed = false;
+    noFillet = false;
     const Point foot = {arc.cx + t * moved.nx, arc.cy + t * moved.ny};
     const double h = std::sqrt(reach * reach - t * t);  // half the chord
 
@@ -54,7 +56,7 @@ StatusCode fillet_as_stored(double r, bool& radiusTestFailed, FilletArc& out)
     const auto candidate = [](Point centre) {
         return Candidate{centre, foot_on_line(centre, lineTable[0]), point_toward(centre, arcTable[0])};
     };
-    return finish_nearer(basePoint, sidePoint, q1, q2, candidate, r, out);
+    return finish_nearer(basePoint, sidePoint, q1, q2, candidate, r, out, &noFillet);
 }
 
 // The fillet from the line as drawn: its direction and normal from its end
@@ -104,12 +106,12 @@ bool refillet_as_drawn(double r, FilletArc& out)
 StatusCode fillet_line_arc(FilletArc& out)
 {
     arcFromDrawnLines = false;
-    bool radiusTestFailed = false;
-    const StatusCode status = fillet_as_stored(radius, radiusTestFailed, out);
+    bool noFillet = false;
+    const StatusCode status = fillet_as_stored(radius, noFillet, out);
     // Only where the stored line gives no fillet (a failed radius test, or
     // no candidate that rounds the corner) is it built again as drawn; a
     // failure there leaves the stored line's status.
-    if (status == Ok || !(radiusTestFailed || status == BasePointNotAtIntersection)) return status;
+    if (status == Ok || !noFillet) return status;
     FilletArc fillet = {};
     if (!refillet_as_drawn(radius, fillet)) return status;
     arcFromDrawnLines = true;

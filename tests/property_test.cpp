@@ -433,9 +433,8 @@ void store(const Corner& c)
 void check_arc(const Corner& c, const Prediction& expected, const FilletArc& arc, bool rebuilt)
 {
     const Vec centre = {arc.cx, arc.cy};
-    // The stored forms of pi move the angles by a few millionths of a degree;
-    // a stored direction may move the centre along the elements.
-    const double eps = coordTolerance + 1e-5 * (1.0 + c.r) + (rebuilt ? 0.0 : stored_turn_shift(c, expected.centre));
+    // The stored forms of pi move the angles by a few millionths of a degree.
+    const double eps = coordTolerance + 1e-5 * (1.0 + c.r);
     EXPECT_EQ(c.r, arc.r);
     const Element* elements[] = {&c.a, &c.b};
     for (const Element* e : elements) {
@@ -476,9 +475,11 @@ void check_arc(const Corner& c, const Prediction& expected, const FilletArc& arc
     // sweeps half a turn or more. (Two lines have one candidate; lines drawn
     // from far end points may move it along the bisector within the
     // tolerance of tangency, so it is checked by tangency alone.)
+    // A stored direction may move the centre along the elements besides.
     if (!c.a.isLine || !c.b.isLine) {
-        EXPECT_NEAR(expected.centre.x, centre.x, eps);
-        EXPECT_NEAR(expected.centre.y, centre.y, eps);
+        const double moved = rebuilt ? 0.0 : stored_turn_shift(c, expected.centre);
+        EXPECT_NEAR(expected.centre.x, centre.x, eps + moved);
+        EXPECT_NEAR(expected.centre.y, centre.y, eps + moved);
     }
 }
 
@@ -509,14 +510,16 @@ struct Outcome {
     StatusCode status;
     FilletArc arc;
     bool rebuilt;
+    bool atBase;  // the base-point search took the corner generated as the base point
 };
 
 Outcome construct(const Corner& c)
 {
     store(c);
     resultArc = FilletArc{};
+    basePoint = {c.side.x, c.side.y};
     const StatusCode status = construct_fillet();
-    return {status, resultArc, arcFromDrawnLines};
+    return {status, resultArc, arcFromDrawnLines, basePoint.x == c.base.x && basePoint.y == c.base.y};
 }
 
 Vec arc_point(const FilletArc& arc, double angle)
@@ -567,6 +570,14 @@ Tally run_family(std::uint64_t seed, Make make)
             expected[i] = predict(variants[i]);
             decidedAll = expected[i].decided && expected[i].status == expected[0].status;
         }
+        // With two arcs all corners are tried on the first before the
+        // second: exchanged, another corner of the rectangle that lies on the
+        // other arc within the tolerance becomes the base point.
+        Outcome outcomes[5];
+        for (int i = 0; i < n && decidedAll; ++i) {
+            outcomes[i] = construct(variants[i]);
+            decidedAll = outcomes[i].atBase || outcomes[i].status == BasePointNotAtIntersection;
+        }
         if (!decidedAll) {
             ++tally.skipped;
             continue;
@@ -575,7 +586,7 @@ Tally run_family(std::uint64_t seed, Make make)
         Outcome first = {};
         for (int i = 0; i < n; ++i) {
             SCOPED_TRACE(testing::Message() << "drawn as form " << i);
-            const Outcome got = construct(variants[i]);
+            const Outcome& got = outcomes[i];
             EXPECT_EQ(expected[i].status, got.status);
             if (got.status == Ok && expected[i].status == Ok) check_arc(variants[i], expected[i], got.arc, got.rebuilt);
             if (got.rebuilt) ++tally.rebuilt;
