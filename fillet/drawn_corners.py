@@ -8,7 +8,9 @@ test.
     /usr/bin/python3 fillet/drawn_corners.py --check fillet/drawn_corners.h
 
 Needs Debian's python3-mpmath. The corners are given as the doubles of the
-exchange file's records; everything after that is computed with mpmath at
+exchange file's records (those built from a direction take its cosine and
+sine from mpmath, rounded to double, so that every machine writes the same
+file); everything after that is computed with mpmath at
 50 digits from the lines through their end points as drawn and the circle
 as given: the offset elements, the fillet's centre and contact points, the
 radius tests, and the choice of the candidate (the nearer to the side point
@@ -33,7 +35,6 @@ finds the contact point on a circle by its direction angle from the
 circle's centre, which 6.2831853 turns the same way; the bounds add what
 that turn moves the angle seen from the fillet's centre.
 """
-import math
 import sys
 
 from mpmath import mp, mpf
@@ -43,6 +44,15 @@ COORD_TOLERANCE = 0.0009
 OK, TOO_LARGE, NOT_AT_CROSSING, TOO_SMALL = 0, 1, 3, 6
 STATUS = {OK: "Ok", TOO_LARGE: "RadiusTooLarge", NOT_AT_CROSSING: "BasePointNotAtIntersection",
           TOO_SMALL: "RadiusTooSmall"}
+
+
+def cos(x):
+    """The double nearest the cosine of the double x, the same on every machine."""
+    return float(mp.cos(x))
+
+
+def sin(x):
+    return float(mp.sin(x))
 
 
 def vec(x, y):
@@ -238,10 +248,10 @@ def cases():
     ]:
         lines = []
         for angle, back in zip((direction, direction + apart), behind):
-            ux, uy = math.cos(angle), math.sin(angle)
+            ux, uy = cos(angle), sin(angle)
             ahead = 0.0 if back else 13.0
             lines.append(Line(base[0] - back * ux, base[1] - back * uy, base[0] + ahead * ux, base[1] + ahead * uy))
-        nx, ny = -math.sin(direction), math.cos(direction)
+        nx, ny = -sin(direction), cos(direction)
         side = (base[0] + across * nx, base[1] + across * ny)
         flat.append((what, lines[0], lines[1], base, side, r))
     for what, a, b, base, side, r in flat:
@@ -277,13 +287,13 @@ def cases():
         ("eps 1e-9, inside", (-70.0, -20.0), 45.0, 1e-9, 5.3, -1, 10.0, 30.0, 0.1, 3.0, 2.2),
         ("eps 1e-2, outside", (0.5, 0.25), 3.0, 1e-2, 0.3, 1, 8.0, 8.0, 0.2, 1.0, 0.0),
     ]:
-        foot = (k[0] + rc * (1 - eps) * math.cos(beta), k[1] + rc * (1 - eps) * math.sin(beta))
-        half = sign * rc * math.sqrt(eps * (2 - eps))
-        ux, uy = -math.sin(beta), math.cos(beta)
+        foot = (k[0] + rc * (1 - eps) * cos(beta), k[1] + rc * (1 - eps) * sin(beta))
+        half = sign * rc * float(mp.sqrt(eps * (2 - eps)))
+        ux, uy = -sin(beta), cos(beta)
         base = (foot[0] + half * ux, foot[1] + half * uy)
         line = Line(base[0] - back * ux, base[1] - back * uy, base[0] + ahead * ux, base[1] + ahead * uy)
         r = part * rc
-        side = (base[0] + away * r * math.cos(beta + toward), base[1] + away * r * math.sin(beta + toward))
+        side = (base[0] + away * r * cos(beta + toward), base[1] + away * r * sin(beta + toward))
         tangent.append((what, k + (rc,), line, base, side, r))
     for what, circle, line, base, side, r in tangent:
         ci = "ci %r %r %r\n" % circle
