@@ -5,8 +5,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "fillet/fillet.h"
 #include "geom/elements.h"
 #include "math/portable_math.h"
+
+bool arcFromDrawnLines = false;
 
 double side_sign(const LineRecord& line, Point side)
 {
@@ -51,12 +54,6 @@ double to_degrees(double radians)
     return radians / storedPi * storedHalfTurnDegrees;
 }
 
-bool is_finite_arc(const FilletArc& arc)
-{
-    return std::isfinite(arc.cx) && std::isfinite(arc.cy) && std::isfinite(arc.r) &&
-           std::isfinite(arc.startAngle) && std::isfinite(arc.endAngle);
-}
-
 constexpr int recordDigits = 6;  // decimals of the "%e" fields of the arc record
 
 // An angle as the host reads it back from the record's field.
@@ -86,6 +83,30 @@ double sweep_degrees(const FilletArc& arc)
 
 }  // namespace
 
+bool is_finite_arc(const FilletArc& arc)
+{
+    return std::isfinite(arc.cx) && std::isfinite(arc.cy) && std::isfinite(arc.r) &&
+           std::isfinite(arc.startAngle) && std::isfinite(arc.endAngle);
+}
+
+DrawnLine drawn_line(const LineRecord& stored, Point side, double r)
+{
+    const double dx = stored.x2 - stored.x1;
+    const double dy = stored.y2 - stored.y1;
+    const double length = portable_hypot(dx, dy);
+    DrawnLine drawn = {stored, dx / length, dy / length, 0.0};
+    LineRecord& line = drawn.line;
+    line.nx = -drawn.uy;
+    line.ny = drawn.ux;
+    if (line.nx * stored.nx + line.ny * stored.ny < 0.0) {
+        line.nx = -line.nx;
+        line.ny = -line.ny;
+    }
+    line.dist = line.nx * stored.x1 + line.ny * stored.y1;
+    drawn.offsetDist = line.dist - side_sign(stored, side) * r;
+    return drawn;
+}
+
 // When t1's direction lies on the counter-clockwise sweep from t0's to the
 // base point's, the base point is not between them going that way round:
 // the two are exchanged, so that the arc from start to end passes it.
@@ -96,6 +117,26 @@ FilletArc arc_facing(Point base, const Candidate& c, double r)
     const double aB = angle_to(c.centre.x, c.centre.y, base.x, base.y);
     if (ccw_order(a0, a1, aB) == 1) swap_doubles(a0, a1);
     return {c.centre.x, c.centre.y, r, to_degrees(a0), to_degrees(a1)};
+}
+
+FilletArc short_arc(const Candidate& c, double r)
+{
+    FilletArc arc = {c.centre.x, c.centre.y, r,
+                     to_degrees(angle_to(c.centre.x, c.centre.y, c.t0.x, c.t0.y)),
+                     to_degrees(angle_to(c.centre.x, c.centre.y, c.t1.x, c.t1.y))};
+    if (!(sweep_degrees(arc) < halfTurnDegrees)) swap_doubles(arc.startAngle, arc.endAngle);
+    return arc;
+}
+
+bool faces_within_tolerance(Point base, const FilletArc& arc)
+{
+    const double reach = portable_hypot(base.x - arc.cx, base.y - arc.cy);
+    const double widen = to_degrees(portable_atan2(coordTolerance, reach));
+    const double toBase = to_degrees(angle_to(arc.cx, arc.cy, base.x, base.y));
+    // The turn from the widened arc's start to the base point's direction.
+    double turn = std::fmod(toBase - (arc.startAngle - widen), fullTurnDegrees);
+    if (turn < 0.0) turn += fullTurnDegrees;
+    return turn <= sweep_degrees(arc) + 2.0 * widen;
 }
 
 bool rounds_corner(const FilletArc& arc)
@@ -129,8 +170,9 @@ StatusCode finish_fillet(Point base, const Candidate& c, double r, FilletArc& ou
 }
 
 StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt candidate, double r,
-                         FilletArc& out)
+                         FilletArc& out, bool* neitherRounds)
 {
+    if (neitherRounds) *neitherRounds = false;
     const double d1 = portable_hypot(side.x - q1.x, side.y - q1.y);
     const double d2 = portable_hypot(side.x - q2.x, side.y - q2.y);
     const bool firstNearer = d1 < d2;
@@ -142,8 +184,10 @@ StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt
         // crossing: seen from the base point it is then a major arc.
         if (!rounds_corner(arc)) {
             FilletArc other = {};
-            if (finish_fillet(base, candidate(firstNearer ? q2 : q1), r, other) != Ok || !rounds_corner(other))
+            if (finish_fillet(base, candidate(firstNearer ? q2 : q1), r, other) != Ok || !rounds_corner(other)) {
+                if (neitherRounds) *neitherRounds = true;
                 return angles_print_equal(arc) ? RadiusTooLarge : BasePointNotAtIntersection;
+            }
             arc = other;
         }
         // Contact points in one direction from the centre: the offset

@@ -49,6 +49,32 @@ bool above_tolerance(double r);
 // same direction, which a host may take for a full circle.
 bool angles_print_equal(const FilletArc& arc);
 
+// The line through its end points as drawn, in normal form: the unit
+// normal from the end points' difference, turned to agree with the stored
+// normal, and beside it the distance moved by r towards the side point, on
+// the side that the stored residue chose. The stored direction was taken
+// with the rounded 6.2831853 and turns the line by about 7.2e-9 rad about
+// its first end point; far from that point, or where a flat or tangent
+// corner magnifies the turn, the drawn line is the better one.
+struct DrawnLine {
+    LineRecord line;    // nx, ny, dist only; dist may be negative
+    double ux, uy;      // unit direction from the first end point to the second
+    double offsetDist;  // the same line moved by r towards the side point
+};
+DrawnLine drawn_line(const LineRecord& stored, Point side, double r);
+
+// The arc of radius r about c.centre between its contact points that
+// sweeps less than half a turn, whichever way the base point lies.
+FilletArc short_arc(const Candidate& c, double r);
+// True when the direction of base from the arc's centre lies on the arc
+// widened on each side by the angle that coordTolerance subtends at base's
+// distance from the centre: the base point lies only within that tolerance
+// of the elements, so near a flat or tangent corner its direction can fall
+// just outside the real fillet.
+bool faces_within_tolerance(Point base, const FilletArc& arc);
+// True when the arc is finite in every field.
+bool is_finite_arc(const FilletArc& arc);
+
 // Fills out with the arc about c facing base. RadiusTooLarge, out untouched,
 // when a field would not be finite.
 StatusCode finish_fillet(Point base, const Candidate& c, double r, FilletArc& out);
@@ -61,6 +87,7 @@ using CandidateAt = Candidate (*)(Point centre);
 // BasePointNotAtIntersection when neither rounds a corner at base;
 // RadiusTooLarge when the arc's angles would print equal (its contact points
 // lie in one direction from the centre) or a field would not be finite. Out
-// is filled only on Ok.
+// is filled only on Ok. neitherRounds, where given, tells whether neither
+// candidate rounded the corner, whichever of the two failures followed.
 StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt candidate, double r,
-                         FilletArc& out);
+                         FilletArc& out, bool* neitherRounds = nullptr);

@@ -16,6 +16,17 @@
 // could not be written (a field not finite, or, for arcs, start and end
 // angles that print the same).
 
+// Where the stored directions (taken with the rounded 6.2831853) have moved
+// the fillet of a near-flat or near-tangent corner, a construction with a
+// line builds it again from the line or lines as drawn. Such a rebuilt arc
+// is the one between its contact points that sweeps less than half a turn:
+// it need not pass the direction from its centre to basePoint exactly, since
+// basePoint lies only within coordTolerance of the elements. The line-arc
+// rebuild still asks that the direction lie on its arc widened by the angle
+// that coordTolerance subtends there.
+// True after a construction whose arc was so rebuilt, false after any other.
+extern bool arcFromDrawnLines;
+
 // Two lines: Ok, BasePointNotAtIntersection or RadiusTooLarge.
 StatusCode fillet_line_line(FilletArc& out);
 // The first line and the first arc.

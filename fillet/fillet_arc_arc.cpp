@@ -36,6 +36,7 @@ PassingRadii passing_radii(const ArcRecord& first, const ArcRecord& second, Poin
 
 StatusCode fillet_arc_arc(FilletArc& out)
 {
+    arcFromDrawnLines = false;  // no line to draw
     const double r = radius;
     const ArcRecord& first = arcTable[0];
     const ArcRecord& second = arcTable[1];

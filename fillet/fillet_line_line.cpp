@@ -25,35 +25,13 @@ bool crossing(double n0x, double n0y, double d0, double n1x, double n1y, double 
     return true;
 }
 
-// The line through its end points as drawn, in normal form: the normal from
-// the end points' difference, turned to agree with the stored normal, and
-// beside it the distance moved by r towards the side point, on the side the
-// stored record chose. The stored direction was taken with the rounded
-// 6.2831853 and turns the line about its first end point; far from that
-// point the drawn line is the better one.
-struct DrawnLine {
-    LineRecord line;    // nx, ny, dist only; dist may be negative
-    double offsetDist;  // the same line moved by r towards the side point
-};
-
-DrawnLine drawn_line(const LineRecord& stored, Point side, double r)
-{
-    const double dx = stored.x2 - stored.x1;
-    const double dy = stored.y2 - stored.y1;
-    const double length = portable_hypot(dx, dy);
-    LineRecord line = stored;
-    line.nx = -dy / length;
-    line.ny = dx / length;
-    if (line.nx * stored.nx + line.ny * stored.ny < 0.0) {
-        line.nx = -line.nx;
-        line.ny = -line.ny;
-    }
-    line.dist = line.nx * stored.x1 + line.ny * stored.y1;
-    return {line, line.dist - side_sign(stored, side) * r};
-}
-
-// The fillet from the lines as drawn; false when they count as parallel or
-// the arc still does not round the corner.
+// The fillet from the lines as drawn, written as the arc between its
+// contact points that sweeps less than half a turn (for two lines one
+// always does: half a turn less the corner's angle). The base point does
+// not orient it: it lies only within coordTolerance of the lines, and at a
+// near-flat corner its direction from the centre can fall just outside so
+// short an arc. False when the drawn lines count as parallel or a field
+// is not finite.
 bool refillet_as_drawn(double r, FilletArc& arc)
 {
     const DrawnLine a = drawn_line(lineTable[0], sidePoint, r);
@@ -63,14 +41,15 @@ bool refillet_as_drawn(double r, FilletArc& arc)
     Point centre = {};
     if (!crossing(p.nx, p.ny, a.offsetDist, q.nx, q.ny, b.offsetDist, p.nx * q.ny - p.ny * q.nx, centre))
         return false;
-    const Candidate c = {centre, foot_on_line(centre, p), foot_on_line(centre, q)};
-    return finish_fillet(basePoint, c, r, arc) == Ok && rounds_corner(arc);
+    arc = short_arc({centre, foot_on_line(centre, p), foot_on_line(centre, q)}, r);
+    return is_finite_arc(arc);
 }
 
 }  // namespace
 
 StatusCode fillet_line_line(FilletArc& out)
 {
+    arcFromDrawnLines = false;
     const double r = radius;
     LineRecord first = offset_line(lineTable[0], sidePoint, r);
     LineRecord second = offset_line(lineTable[1], sidePoint, r);
@@ -89,8 +68,16 @@ StatusCode fillet_line_line(FilletArc& out)
     if (status != Ok) return status;
     if (above_tolerance(r)) {
         // A fillet of two lines sweeps 180 degrees less the corner's angle.
-        if (!rounds_corner(arc) && !refillet_as_drawn(r, arc)) return BasePointNotAtIntersection;
+        // Where the arc facing the base point does not, the stored
+        // directions have moved the fillet: it is rebuilt from the lines as
+        // drawn. The base point chooses only among the stored lines' arcs.
+        bool rebuilt = false;
+        if (!rounds_corner(arc)) {
+            if (!refillet_as_drawn(r, arc)) return BasePointNotAtIntersection;
+            rebuilt = true;
+        }
         if (angles_print_equal(arc)) return BasePointNotAtIntersection;  // as good as parallel
+        arcFromDrawnLines = rebuilt;
     }
     out = arc;
     return Ok;

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <string>
 
+#include "app/output.h"
 #include "app/run.h"
 #include "exchange/exchange_file.h"
 #include "geom/elements.h"
+#include "tests/data/drawn_corners.h"
+#include "tests/outcome_text.h"
 
 namespace {
 
@@ -227,6 +230,57 @@ const FilletCase hardCorners[] = {
 TEST(Fillet, HardCorners)
 {
     for (const FilletCase& c : hardCorners) check_both_orders(c);
+}
+
+// Near-flat corners of two lines and near-tangent corners of a line and a
+// circle, each line drawn either way, with the fillet of the exact geometry
+// of the lines as drawn (tools/drawn_corners.py). The stored directions
+// move such a fillet by much more than the lines, so that the base point
+// sees it the long way round or outside its arc: the arc is then rebuilt
+// from the lines as drawn.
+TEST(Fillet, CornersDrawnEitherWay)
+{
+    for (const DrawnCorner& d : drawnCorners)
+        check({d.what, d.records, d.r, d.status, d.cx, d.cy, d.startAngle, d.endAngle, d.centreBound, d.angleBound});
+}
+
+// Two such corners as a host wrote them, and the records written back.
+TEST(Fillet, DrawnCornersWrittenBack)
+{
+    struct {
+        const char* records;
+        double r;
+        const char* written;
+    } const cases[] = {
+        // The base point (0, 0) is only within the tolerance of the lines:
+        // seen from the centre it lies just outside the 3e-4 degrees.
+        {"hs 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0\nlg0\n"
+         "hn 0 0 0.6927727648614088 0.7211559444851573\n"
+         "-1655.052892593436 1589.913495356933 7.211559444851573 -6.927727648614087\n"
+         "-3442.0971625921384 3306.5837541600467 7.211601011087656 -6.927684379132719\n",
+         0.01,
+         "ci 6.927733e-03 7.211554e-03 1.000000e-02 2.261500e+02 2.261503e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+        // The line drawn from its far end point, and from the corner.
+        {"hs 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0\nlg0\n"
+         "hn 0.7890496052864406 39.369656078803644 0.8027310629645115 39.46871574625616\n"
+         "-3.291136299242135 69.089014248533 0.8027310629645115 39.369656078803644\n"
+         "ci 12.897645673806428 41.047248676193284 12.210703352648192\n",
+         0.01969360707994149,
+         "ci 7.832229e-01 3.936696e+01 1.969361e-02 7.843183e+00 7.896886e+00 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+        {"hs 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0\nlg0\n"
+         "hn 0.7890496052864406 39.369656078803644 0.8027310629645115 39.46871574625616\n"
+         "0.8027310629645115 39.369656078803644 -3.291136299242135 69.089014248533\n"
+         "ci 12.897645673806428 41.047248676193284 12.210703352648192\n",
+         0.01969360707994149,
+         "ci 7.832229e-01 3.936696e+01 1.969361e-02 7.843183e+00 7.896886e+00 1.000000e+00 0.000000e+00\r\nhr\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        load(c.records);
+        radius = c.r;
+        ASSERT_EQ(Ok, construct_fillet());
+        EXPECT_EQ(c.written, format_arc_records(resultArc));
+    }
 }
 
 // Candidates at equal distances from the side point take Q2, the one to the

@@ -9,16 +9,22 @@
 // turn. A corner too near a boundary of that decision is skipped. Every
 // success touches both elements as drawn, has its centre on the side
 // point's side of each, ends at its contact points and sweeps towards the
-// base point.
+// base point; an arc rebuilt from the lines as drawn need only pass the base
+// point's direction widened by the angle that the coordinate tolerance
+// subtends there. Every corner is also run with each line drawn the other
+// way and with the two elements exchanged: the outcome must not change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 
 #include "app/run.h"
+#include "fillet/fillet.h"
 #include "geom/elements.h"
 
 namespace {
@@ -30,7 +36,27 @@ constexpr int attemptsPerFamily = 30000;
 // Margins from the boundaries of the decision: a length relative to the
 // corner's size, and an angle in degrees.
 constexpr double lengthMargin = 1e-6;
+// For a line and a circle, whose radius tests the tool also makes on the
+// line as drawn, a radius test is decided much nearer its boundary: a few
+// ulps of the tool's arithmetic, plus, on the failing side, the turn of the
+// stored direction, with which a radius that does not fit may still pass.
+constexpr double fineLengthMargin = 1e-11;
+// The stored direction of a line whose angle is negative is taken with the
+// rounded 6.2831853: the line turns by this much about its first end point.
+constexpr double storedTurn = 2 * pi - 6.2831853;
 constexpr double sweepMargin = 1e-3;
+// An arc this short may be written with start and end angles that print the
+// same (seven significant digits resolve 1e-4 degrees above 100); the tool
+// then reports a failure, which side of the rounding it falls on being a
+// matter of a few ulps.
+constexpr double printMargin = 2.5e-4;
+// For two lines that outcome is predicted (status 3: as good as parallel)
+// from the angles the tool computes, which the prediction knows to this
+// many degrees (the stored directions turn a line by 4e-7 degrees).
+constexpr double printedAngleMargin = 1e-6;
+// Two lines closer than this in direction are taken as parallel, and the
+// stored directions move that by 1.4e-8 rad.
+constexpr double parallelMargin = 1.5e-7;
 
 class Random {
 public:
@@ -93,6 +119,25 @@ double scale_of(const Corner& c)
     const Element* elements[] = {&c.a, &c.b};
     for (const Element* e : elements) s = std::max(s, e->isLine ? length(e->q - e->p) : e->r);
     return s;
+}
+
+// A stored line's direction is taken with the rounded 6.2831853 where its
+// angle is negative, which turns the line by up to 2 pi - 6.2831853 about
+// its first end point. How far that can move the fillet about centre: each
+// line's shift at its contact point, magnified by the angle at which the
+// offset elements cross there.
+double stored_turn_shift(const Corner& c, Vec centre)
+{
+    const Element* elements[] = {&c.a, &c.b};
+    double shift = 0;
+    for (const Element* e : elements)
+        if (e->isLine) shift += storedTurn * length(e->contact(centre) - e->p);
+    if (c.a.isLine && c.b.isLine) return shift / std::fabs(cross(c.a.u(), c.b.u()));
+    const Element& line = c.a.isLine ? c.a : c.b;
+    const Element& circle = c.a.isLine ? c.b : c.a;
+    if (!line.isLine) return 0;
+    const Vec radial = centre - circle.p;
+    return shift * length(radial) / std::fabs(dot(line.u(), radial));
 }
 
 // Degrees on the counter-clockwise turn from `from` to `to`, in [0, 360).
@@ -215,6 +260,62 @@ struct Prediction {
 
 const Prediction undecided = {false, Ok, {0, 0}};
 
+// The direction of v in degrees as the tool computes it: a negative angle is
+// brought up by the rounded 6.2831853 and divided by the rounded pi.
+double tool_degrees(Vec v)
+{
+    double a = std::atan2(v.y, v.x);
+    if (a < 0) a += 6.2831853;
+    return a / 3.1415927 * 180.0;
+}
+
+// An angle as the arc record's "%e" field reads back.
+double as_printed(double degrees)
+{
+    char buf[32];
+    const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::scientific, 6);
+    double value = 0;
+    std::from_chars(buf, end.ptr, value, std::chars_format::scientific);
+    return value;
+}
+
+// Whether the two angles print as the same direction (0 and 360 being
+// one): 1 or 0, or -1 when an angle lies within the margin of a rounding
+// boundary of the print or of 0.
+int print_as_one(double a0, double a1)
+{
+    for (double a : {a0, a1})
+        if (as_printed(a - printedAngleMargin) != as_printed(a + printedAngleMargin) || a < printedAngleMargin ||
+            a > 360.0 - 1e-5 - printedAngleMargin)
+            return -1;
+    const double gap = std::fabs(as_printed(a1) - as_printed(a0));
+    return gap == 0.0 || gap == 360.0 ? 1 : 0;
+}
+
+// The angle in degrees that the coordinate tolerance subtends at the base
+// point's distance from centre.
+double tolerance_angle(const Corner& c, Vec centre)
+{
+    return std::atan2(coordTolerance, length(c.base - centre)) * 180.0 / pi;
+}
+
+// The short arc about centre between its contact points passes the base
+// point's direction once widened on each side by the tolerance angle: the
+// test of an arc rebuilt from a line as drawn.
+bool faces_base_within_tolerance(const Corner& c, Vec centre)
+{
+    const double a0 = degrees(c.a.contact(centre) - centre);
+    const double a1 = degrees(c.b.contact(centre) - centre);
+    double start = a0;
+    double sweep = ccw_degrees(a0, a1);
+    if (sweep >= 180.0) {
+        start = a1;
+        sweep = 360.0 - sweep;
+    }
+    const double widen = tolerance_angle(c, centre);
+    return ccw_degrees(start - widen, degrees(c.base - centre)) <= sweep + 2 * widen;
+}
+
 // The radii that pass every radius test, (lower, upper); none when lower >= upper.
 void passing_radii(const Linear* tests, int n, double& lower, double& upper)
 {
@@ -231,18 +332,34 @@ void passing_radii(const Linear* tests, int n, double& lower, double& upper)
 Prediction predict(const Corner& c)
 {
     const double margin = lengthMargin * scale_of(c);
-    auto sweep_ok = [](double sweep) { return sweep > sweepMargin && std::fabs(sweep - 180.0) > sweepMargin; };
+    auto sweep_ok = [](double sweep) {
+        return std::min(sweep, 360.0 - sweep) > printMargin && std::fabs(sweep - 180.0) > sweepMargin;
+    };
     if (c.a.isLine && c.b.isLine) {
         const Vec centre = line_line_centre(c);
-        if (!sweep_ok(sweep_facing_base(c, centre))) return undecided;
-        return {true, Ok, centre};
+        const double sweep = sweep_facing_base(c, centre);
+        if (std::fabs(sweep - 180.0) < sweepMargin) return undecided;
+        if (std::min(sweep, 360.0 - sweep) > printMargin) return {true, Ok, centre};
+        // Nearly flat: the arc's angles may print as one, which the tool
+        // reports as lines as good as parallel.
+        if (std::fabs(cross(c.a.u(), c.b.u())) < parallelMargin) return undecided;
+        const int one = print_as_one(tool_degrees(c.a.contact(centre) - centre), tool_degrees(c.b.contact(centre) - centre));
+        if (one < 0) return undecided;
+        return {true, one ? BasePointNotAtIntersection : Ok, centre};
     }
 
     Linear tests[5];
     const int n = radius_tests(c, tests);
     double slack = infinity;
     for (int i = 0; i < n; ++i) slack = std::min(slack, tests[i].at(c.r));
-    if (std::fabs(slack) < margin) return undecided;
+    double slackMargin = margin;
+    if (c.a.isLine) {
+        // The turned line moves by the turn times the distance of the
+        // circle's centre's foot from its first end point.
+        const double turned = storedTurn * std::fabs(dot(c.b.p - c.a.p, c.a.u()));
+        slackMargin = fineLengthMargin * scale_of(c) + (slack < 0 ? turned : 0.0);
+    }
+    if (std::fabs(slack) < slackMargin) return undecided;
     if (slack < 0) {
         double lower, upper;
         passing_radii(tests, n, lower, upper);
@@ -262,9 +379,18 @@ Prediction predict(const Corner& c)
     const double nearSweep = sweep_facing_base(c, nearer);
     const double otherSweep = sweep_facing_base(c, other);
     if (!sweep_ok(nearSweep)) return undecided;
-    if (nearSweep < 180.0) return {true, Ok, nearer};
-    if (!sweep_ok(otherSweep)) return undecided;
-    if (otherSweep < 180.0) return {true, Ok, other};
+    if (nearSweep >= 180.0 && !sweep_ok(otherSweep)) return undecided;
+    const int strict = nearSweep < 180.0 ? 0 : otherSweep < 180.0 ? 1 : 2;
+    // Where the line's stored direction gives no fillet, the line as drawn
+    // is tried with the base point's direction widened by the tolerance
+    // angle: a corner whose candidates that widening chooses otherwise lies
+    // within the tolerance of the decision.
+    if (c.a.isLine) {
+        const int widened = faces_base_within_tolerance(c, nearer) ? 0 : faces_base_within_tolerance(c, other) ? 1 : 2;
+        if (widened != strict) return undecided;
+    }
+    if (strict == 0) return {true, Ok, nearer};
+    if (strict == 1) return {true, Ok, other};
     return {true, BasePointNotAtIntersection, {0, 0}};
 }
 
@@ -304,7 +430,7 @@ void store(const Corner& c)
     radius = c.r;
 }
 
-void check_arc(const Corner& c, const Prediction& expected, const FilletArc& arc)
+void check_arc(const Corner& c, const Prediction& expected, const FilletArc& arc, bool rebuilt)
 {
     const Vec centre = {arc.cx, arc.cy};
     // The stored forms of pi move the angles by a few millionths of a degree.
@@ -331,8 +457,17 @@ void check_arc(const Corner& c, const Prediction& expected, const FilletArc& arc
 
     // The counter-clockwise sweep from start to end passes the base point's
     // direction and is a rounding: more than nothing, less than half a turn.
+    // An arc rebuilt from the lines as drawn is the short arc between its
+    // contact points and need pass that direction only once widened by the
+    // tolerance angle on each side.
     const double sweep = ccw_degrees(arc.startAngle, arc.endAngle);
-    EXPECT_LE(ccw_degrees(arc.startAngle, degrees(c.base - centre)), sweep + 1e-4);
+    if (rebuilt) {
+        const double widen = tolerance_angle(c, centre);
+        EXPECT_LE(ccw_degrees(arc.startAngle - widen, degrees(c.base - centre)), sweep + 2 * widen + 1e-4)
+            << "rebuilt arc, start " << arc.startAngle << " end " << arc.endAngle;
+    } else {
+        EXPECT_LE(ccw_degrees(arc.startAngle, degrees(c.base - centre)), sweep + 1e-4);
+    }
     EXPECT_GT(sweep, 0.0);
     EXPECT_LT(sweep, 180.0);
 
@@ -340,42 +475,146 @@ void check_arc(const Corner& c, const Prediction& expected, const FilletArc& arc
     // sweeps half a turn or more. (Two lines have one candidate; lines drawn
     // from far end points may move it along the bisector within the
     // tolerance of tangency, so it is checked by tangency alone.)
+    // A stored direction may move the centre along the elements besides.
     if (!c.a.isLine || !c.b.isLine) {
-        EXPECT_NEAR(expected.centre.x, centre.x, eps);
-        EXPECT_NEAR(expected.centre.y, centre.y, eps);
+        const double moved = rebuilt ? 0.0 : stored_turn_shift(c, expected.centre);
+        EXPECT_NEAR(expected.centre.x, centre.x, eps + moved);
+        EXPECT_NEAR(expected.centre.y, centre.y, eps + moved);
     }
 }
 
 struct Tally {
     int byStatus[8] = {};
+    int skipped = 0;  // corners within a margin of a boundary of the decision
+    int rebuilt = 0;  // arcs rebuilt from the lines as drawn, over every form
 };
 
-// Runs the construction on corners of one family and asserts each outcome.
+// The same corner with the first, the second or both lines drawn the other
+// way, and with the two elements exchanged where they are of one kind.
+int variants_of(const Corner& c, Corner (&out)[5])
+{
+    const auto reversed = [](Element e) {
+        if (e.isLine) std::swap(e.p, e.q);
+        return e;
+    };
+    int n = 0;
+    out[n++] = c;
+    if (c.a.isLine) out[n++] = {reversed(c.a), c.b, c.base, c.side, c.r};
+    if (c.b.isLine) out[n++] = {c.a, reversed(c.b), c.base, c.side, c.r};
+    if (c.a.isLine && c.b.isLine) out[n++] = {reversed(c.a), reversed(c.b), c.base, c.side, c.r};
+    if (c.a.isLine == c.b.isLine) out[n++] = {c.b, c.a, c.base, c.side, c.r};
+    return n;
+}
+
+struct Outcome {
+    StatusCode status;
+    FilletArc arc;
+    bool rebuilt;
+    bool atBase;  // the base-point search took the corner generated as the base point
+};
+
+Outcome construct(const Corner& c)
+{
+    store(c);
+    resultArc = FilletArc{};
+    basePoint = {c.side.x, c.side.y};
+    const StatusCode status = construct_fillet();
+    return {status, resultArc, arcFromDrawnLines, basePoint.x == c.base.x && basePoint.y == c.base.y};
+}
+
+Vec arc_point(const FilletArc& arc, double angle)
+{
+    return Vec{arc.cx, arc.cy} + polar(arc.r, angle * pi / 180.0);
+}
+
+// How much farther than the centre a contact point moves when the centre
+// moves: on a circle, by its radius over the centre's distance from the
+// circle's centre (a fillet inside a circle hardly smaller than itself swings
+// its contact point round with the least move of its centre).
+double contact_lever(const Corner& c, Vec centre)
+{
+    double lever = 1;
+    const Element* elements[] = {&c.a, &c.b};
+    for (const Element* e : elements)
+        if (!e->isLine) lever = std::max(lever, e->r / length(centre - e->p));
+    return lever;
+}
+
+// Two arcs of one corner drawn in different ways: their centres, and their
+// start and end points (the contact points, in the same counter-clockwise
+// order), within the bounds of each other.
+void expect_same_arc(const FilletArc& x, const FilletArc& y, double centreBound, double contactBound)
+{
+    EXPECT_LE(length(Vec{x.cx, x.cy} - Vec{y.cx, y.cy}), centreBound) << "centre";
+    EXPECT_LE(length(arc_point(x, x.startAngle) - arc_point(y, y.startAngle)), contactBound) << "start";
+    EXPECT_LE(length(arc_point(x, x.endAngle) - arc_point(y, y.endAngle)), contactBound) << "end";
+}
+
+// Runs the construction on corners of one family, each drawn in every way,
+// and asserts each outcome.
 template <typename Make>
 Tally run_family(std::uint64_t seed, Make make)
 {
     Random rnd(seed);
     Tally tally;
     int decided = 0;
+    int forms = 0;
     for (int attempt = 0; attempt < attemptsPerFamily && decided < casesPerFamily; ++attempt) {
         Corner c;
         if (!make(rnd, c)) continue;
-        const Prediction expected = predict(c);
-        if (!expected.decided) continue;
-        store(c);
-        resultArc = FilletArc{};
-        const StatusCode status = construct_fillet();
+        Corner variants[5];
+        const int n = variants_of(c, variants);
+        Prediction expected[5];
+        bool decidedAll = true;
+        for (int i = 0; i < n && decidedAll; ++i) {
+            expected[i] = predict(variants[i]);
+            decidedAll = expected[i].decided && expected[i].status == expected[0].status;
+        }
+        // With two arcs all corners are tried on the first before the
+        // second: exchanged, another corner of the rectangle that lies on the
+        // other arc within the tolerance becomes the base point.
+        Outcome outcomes[5];
+        for (int i = 0; i < n && decidedAll; ++i) {
+            outcomes[i] = construct(variants[i]);
+            decidedAll = outcomes[i].atBase || outcomes[i].status == BasePointNotAtIntersection;
+        }
+        if (!decidedAll) {
+            ++tally.skipped;
+            continue;
+        }
         SCOPED_TRACE(testing::Message() << "seed " << seed << " attempt " << attempt);
-        EXPECT_EQ(expected.status, status);
-        if (status == Ok && expected.status == Ok) check_arc(c, expected, resultArc);
+        Outcome first = {};
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(testing::Message() << "drawn as form " << i);
+            const Outcome& got = outcomes[i];
+            EXPECT_EQ(expected[i].status, got.status);
+            if (got.status == Ok && expected[i].status == Ok) check_arc(variants[i], expected[i], got.arc, got.rebuilt);
+            if (got.rebuilt) ++tally.rebuilt;
+            if (i == 0) first = got;
+            else if (got.status == Ok && first.status == Ok) {
+                // Arcs rebuilt from the lines as drawn agree within the
+                // tolerance; one that a stored direction placed may be
+                // moved by its turn besides, and its contact points by more.
+                const Vec centre = {got.arc.cx, got.arc.cy};
+                double shift = 0;
+                if (!first.rebuilt) shift += stored_turn_shift(variants[0], centre);
+                if (!got.rebuilt) shift += stored_turn_shift(variants[i], centre);
+                expect_same_arc(first.arc, got.arc, coordTolerance + shift,
+                                coordTolerance + shift * contact_lever(c, centre));
+            }
+        }
         // The prediction gives these only for a failed radius test.
-        if (expected.status == RadiusTooSmall || expected.status == RadiusTooLarge)
-            check_larger_radii(c, expected.status);
+        if (expected[0].status == RadiusTooSmall || expected[0].status == RadiusTooLarge)
+            check_larger_radii(c, expected[0].status);
         if (testing::Test::HasFailure()) return tally;
-        ++tally.byStatus[expected.status];
+        ++tally.byStatus[expected[0].status];
         ++decided;
+        forms = n;
     }
     EXPECT_EQ(casesPerFamily, decided);
+    std::printf("family %llu: %d corners compared, each drawn %d ways (%d arcs rebuilt from the lines as drawn); "
+                "%d skipped within the margins\n",
+                static_cast<unsigned long long>(seed), decided, forms, tally.rebuilt, tally.skipped);
     return tally;
 }
 
@@ -441,6 +680,32 @@ TEST(Property, LineLine)
         return pick_side(rnd, c, rnd.coin() ? 0.2 : 20);
     });
     EXPECT_GT(nearParallel.byStatus[Ok], 0);
+    // Nearly flat, 1e-7 to 1e-3 rad from a straight line, the side point in
+    // the wide angle: an arc of a fraction of a degree, and each line drawn
+    // from a first end point at B or up to 10,000 units behind it. The stored
+    // directions move such a fillet far along the lines, and the base point
+    // then sees it the long way round.
+    const Tally nearFlat = run_family(13, [](Random& rnd, Corner& c) {
+        c.base = somewhere(rnd);
+        const double a = rnd.uniform(0, 2 * pi);
+        const double b = a + rnd.sign() * rnd.spread(1e-7, 1e-3);
+        if (!clear_of_axes(a) || !clear_of_axes(b)) return false;
+        const auto drawn_from_behind = [&](double direction) {
+            const Vec u = polar(1, direction);
+            const double back = rnd.coin() ? rnd.spread(1, 1e4) : 0.0;
+            const double ahead = back > 0 && rnd.coin() ? 0.0 : rnd.uniform(1, 13);
+            return Element::line(c.base - back * u, c.base + ahead * u);
+        };
+        c.a = drawn_from_behind(a);
+        c.b = drawn_from_behind(b);
+        c.r = rnd.spread(1e-3, 5);
+        const double across = a + rnd.sign() * (pi / 2 + rnd.uniform(-1.2, 1.2));
+        c.side = c.base + polar(rnd.spread(0.1, 20), across);
+        return c.a.distance(c.side) > 0.05 && c.b.distance(c.side) > 0.05;
+    });
+    EXPECT_GT(nearFlat.byStatus[Ok], 0);
+    EXPECT_GT(nearFlat.byStatus[BasePointNotAtIntersection], 0);  // angles that print as one
+    EXPECT_GT(nearFlat.rebuilt, 0);
     // Short lines, the base point at or near an end, and side points far off.
     run_family(12, [](Random& rnd, Corner& c) {
         c.base = somewhere(rnd);
@@ -477,6 +742,26 @@ TEST(Property, LineArc)
         c.r = rnd.spread(0.01, 1.5) * r;
         return pick_side(rnd, c, rnd.spread(1, 100) * c.r);
     });
+    // A line at r(1 - eps) from the centre, eps from 1e-10 to 1e-2, drawn
+    // through one of its crossings with the circle from up to 40 units on
+    // either side, the side point inside or outside: near the crossing the
+    // line all but touches the circle, and the turn of its stored direction
+    // moves the candidates about a thousand times as far as the line.
+    const Tally lineInside = run_family(23, [](Random& rnd, Corner& c) {
+        const Vec k = somewhere(rnd);
+        const double r = rnd.uniform(1, 50);
+        const double eps = rnd.spread(1e-10, 1e-2);
+        const double beta = rnd.uniform(0, 2 * pi);
+        const double along = beta + pi / 2;
+        if (!clear_of_axes(along)) return false;
+        const Vec foot = k + polar(r * (1 - eps), beta);
+        c.base = foot + polar(rnd.sign() * r * std::sqrt(eps * (2 - eps)), along);
+        c.a = line_through(rnd, c.base, along, rnd.spread(0.5, 40), rnd.spread(0.5, 40));
+        c.b = Element::circle(k, r);
+        c.r = rnd.spread(1e-3, 0.3) * r;
+        return pick_side(rnd, c, std::max(0.2, rnd.spread(1, 100) * c.r));
+    });
+    EXPECT_GT(lineInside.rebuilt, 0);
     // A line that misses the base point: it need not pass there, and a
     // bridging fillet may still round the corner.
     const Tally apart = run_family(22, [](Random& rnd, Corner& c) {
