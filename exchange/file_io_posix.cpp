@@ -430,15 +430,15 @@ bool replace_file(const char* path, const char* bytes, std::size_t size)
         if (exists) close_fd(old);
         return false;
     }
-    // A new file that cannot take the old one's owner, group or mode: the
-    // old one is written in place instead.
-    if (exists && !take_owner_and_mode(oldStat, fd)) {
+    bool written = write_fd(fd, bytes, size);
+    // The owner and mode after the write: a write by an ordinary user clears
+    // the setuid and setgid bits. A new file that cannot take the old one's
+    // owner, group or mode is dropped, and the old one written in place.
+    if (written && exists && !take_owner_and_mode(oldStat, fd)) {
         close_fd(fd);
         remove_armed(temp.c_str());
         return rewrite_in_place(old, target.c_str(), bytes, size);
     }
-
-    bool written = write_fd(fd, bytes, size);
     if (!close_fd(fd)) written = false;
     if (!written) {
         remove_armed(temp.c_str());

@@ -515,12 +515,16 @@ void expect_owner_and_mode(uid_t uid, gid_t gid, mode_t mode, const FileId& foun
 
 // strace running the tool with the faults given ("rename:error=EPERM"
 // injects that error at every rename).
+// LeakSanitizer cannot run under ptrace: off for a sanitizer build's tool.
+const std::vector<std::string> straceQuiet = {"strace", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+
 RunOptions injecting(std::initializer_list<const char*> faults)
 {
     RunOptions options;
-    // LeakSanitizer cannot run under ptrace: off for a sanitizer build's tool.
-    options.wrapper = {"strace", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null"};
-    for (const char* fault : faults) options.wrapper.insert(options.wrapper.end(), {"-e", std::string("inject=") + fault});
+    options.wrapper = straceQuiet;
+    options.wrapper.insert(options.wrapper.end(), {"-o", "/dev/null"});
+    for (const char* fault : faults)
+        options.wrapper.insert(options.wrapper.end(), {"-e", std::string("inject=") + fault});
     options.wrapper.push_back("--");
     return options;
 }
@@ -558,24 +562,33 @@ std::string the_corner(const TempDir& d)
     return "";
 }
 
-// A file writable by all in a directory that only root may write: the
-// tool's user can change it only in place.
+// A file writable by all in a directory that the tool's user cannot write:
+// it can change the file only in place.
 std::string in_locked_directory(const TempDir& d)
 {
     the_corner(d);
     set_mode(d.file("jwc_temp.txt"), fs::perms::all);
-    set_mode(d.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+    set_mode(d.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                            fs::perms::others_exec);
     return "";
 }
 
-// Owner, group and mode given by number, for what fs::permissions cannot
-// set (setuid, setgid, sticky) and cannot give away.
+// Owner, group and mode given by number: what fs::permissions cannot give
+// away, and the setuid, setgid and sticky bits.
 void own(const std::string& path, uid_t uid, gid_t gid, mode_t mode)
 {
     ASSERT_EQ(0, chown(path.c_str(), uid, gid)) << path;
     ASSERT_EQ(0, chmod(path.c_str(), mode)) << path;  // after: chown clears setuid and setgid
 }
+std::string with_mode(const TempDir& d, mode_t mode)
+{
+    the_corner(d);
+    own(d.file("jwc_temp.txt"), geteuid(), getegid(), mode);
+    return "";
+}
+// Giving files away, the rows about other users need root (and then run the
+// tool as nobody).
+constexpr char needsRoot[] = "only root can give a file to another user";
 
 // The same file, rewritten where it is: its inode, owner, group and mode.
 void same_file(const TempDir& d, const FileId& before)
@@ -587,10 +600,12 @@ void same_file(const TempDir& d, const FileId& before)
 
 std::function<void(const TempDir&, const FileId&)> owned(uid_t uid, gid_t gid, mode_t mode)
 {
-    return [=](const TempDir& d, const FileId&) { expect_owner_and_mode(uid, gid, mode, file_id(d.file("jwc_temp.txt"))); };
+    return [=](const TempDir& d, const FileId&) {
+        expect_owner_and_mode(uid, gid, mode, file_id(d.file("jwc_temp.txt")));
+    };
 }
 
-// A extended attribute set on the exchange file, or why it cannot be.
+// An extended attribute set on the exchange file, or why it cannot be.
 std::function<std::string(const TempDir&)> with_attribute(const char* name)
 {
     return [name](const TempDir& d) {
@@ -609,107 +624,127 @@ std::function<void(const TempDir&, const FileId&)> attribute_kept(const char* na
     };
 }
 
-const KeptCase keptCases[] = {
-    // In place: what can be seen beforehand changes nothing.
-    {"in place, a file-size limit of 0: left as it was", in_locked_directory, {}, as_user(0), same_file},
-    {"in place, a file-size limit one byte short of the arc: left as it was", in_locked_directory, {}, as_user(98),
-     same_file},
-    {"in place, a file-size limit the arc's size: the arc", in_locked_directory, {{"jwc_temp.txt", typicalArc}},
-     as_user(99), same_file},
-    // What cannot be seen beforehand leaves at worst an empty file.
-    {"the rename refused, the write in place failing (EIO): empty, never cut", the_corner, {{"jwc_temp.txt", ""}},
-     injecting({renameRefused, "write:error=EIO:when=2"}), same_file},
-    {"the rename refused, the write in place failing (ENOSPC): empty, never cut", the_corner, {{"jwc_temp.txt", ""}},
-     injecting({renameRefused, "write:error=ENOSPC:when=2"}), same_file},
-    // Linux has closed the file and written the data.
-    {"the rename refused, every close failing with EINTR: the arc in place", the_corner,
-     {{"jwc_temp.txt", typicalArc}}, injecting({renameRefused, "close:error=EINTR"}), same_file},
-    {"every close failing with EINTR: the arc", the_corner, {{"jwc_temp.txt", typicalArc}},
-     injecting({"close:error=EINTR"}), nullptr},
-    // Links, owners and modes kept as an editor keeps them.
-    {"a hard link: both names hold the arc, one file",
-     [](const TempDir& d) {
-         the_corner(d);
-         fs::create_hard_link(d.file("jwc_temp.txt"), d.file("alias.txt"));
-         return std::string();
-     },
-     {{"jwc_temp.txt", typicalArc}, {"alias.txt", typicalArc}}, {},
-     [](const TempDir& d, const FileId& before) {
-         same_file(d, before);
-         EXPECT_EQ(before.inode, file_id(d.file("alias.txt")).inode) << "alias.txt is another file now";
-     }},
-    {"another user's file 0666 in a directory the user may write: its owner and group kept",
-     [](const TempDir& d) {
-         the_corner(d);
-         own(d.file("jwc_temp.txt"), otherUser, otherGroup, 0666);
-         set_mode(d.path(), fs::perms::all);
-         return std::string();
-     },
-     {{"jwc_temp.txt", typicalArc}}, as_user(), owned(otherUser, otherGroup, 0666)},
-    {"a file 02664 in a setgid directory: its group and setgid bit kept",
-     [](const TempDir& d) {
-         the_corner(d);
-         own(d.file("jwc_temp.txt"), nobodyUser, nobodyGroup, 02664);
-         own(d.path(), 0, sharedGroup, 02777);
-         return std::string();
-     },
-     {{"jwc_temp.txt", typicalArc}}, as_user(), owned(nobodyUser, nobodyGroup, 02664)},
-    {"setuid, setgid and sticky bits: kept",
-     [](const TempDir& d) {
-         the_corner(d);
-         own(d.file("jwc_temp.txt"), 0, 0, 07755);
-         return std::string();
-     },
-     {{"jwc_temp.txt", typicalArc}}, {}, owned(0, 0, 07755)},
-    {"the new file's mode refused: the arc in place, the mode kept",
-     [](const TempDir& d) {
-         the_corner(d);
-         own(d.file("jwc_temp.txt"), 0, 0, 0644);
-         return std::string();
-     },
-     {{"jwc_temp.txt", typicalArc}}, injecting({"fchmod:error=EPERM"}), same_file},
-    {"a POSIX access ACL: kept, the arc in place",
-     [](const TempDir& d) {
-         the_corner(d);
-         if (std::system(("setfacl -m u:4321:rw " + d.file("jwc_temp.txt") + " 2>/dev/null").c_str()) == 0)
+// The closes of a run that are not the tool's own (a dynamic loader's, a
+// sanitizer's, made before the exchange file is opened) fail the run when
+// they fail: a close fault is injected from the first of the tool's own on,
+// as strace counted them in a run of its own.
+std::string every_close_of_the_tool(const char* fault)
+{
+    TempDir dir;
+    the_corner(dir);
+    const std::string log = dir.file("strace.log");
+    RunOptions options;
+    options.wrapper = straceQuiet;
+    options.wrapper.insert(options.wrapper.end(), {"-o", log, "-e", "trace=open,openat,close", "--"});
+    run_tool(exchange_args(dir), dir.path(), options);
+    std::istringstream lines(read_file(log));
+    int before = 0;
+    for (std::string line; std::getline(lines, line) && line.find("jwc_temp.txt") == std::string::npos;)
+        if (line.compare(0, 6, "close(") == 0) ++before;
+    return std::string("close:") + fault + ":when=" + std::to_string(before + 1) + "+";
+}
+
+// Built at the test's start: two rows need a traced run first.
+std::vector<KeptCase> kept_cases()
+{
+    static const std::string closesInterrupted = every_close_of_the_tool("error=EINTR");
+    return {
+        // In place: what can be seen beforehand changes nothing.
+        {"in place, a file-size limit of 0: left as it was", in_locked_directory, {}, as_user(0), same_file},
+        {"in place, a file-size limit one byte short of the arc: left as it was", in_locked_directory, {}, as_user(98),
+         same_file},
+        {"in place, a file-size limit the arc's size: the arc", in_locked_directory, {{"jwc_temp.txt", typicalArc}},
+         as_user(99), same_file},
+        // What cannot be seen beforehand leaves at worst an empty file.
+        {"the rename refused, the write in place failing (EIO): empty, never cut", the_corner, {{"jwc_temp.txt", ""}},
+         injecting({renameRefused, "write:error=EIO:when=2"}), same_file},
+        {"the rename refused, the write in place failing (ENOSPC): empty, never cut", the_corner,
+         {{"jwc_temp.txt", ""}}, injecting({renameRefused, "write:error=ENOSPC:when=2"}), same_file},
+        // Linux has closed the file and written the data.
+        {"the rename refused, every close failing with EINTR: the arc in place", the_corner,
+         {{"jwc_temp.txt", typicalArc}}, injecting({renameRefused, closesInterrupted.c_str()}), same_file},
+        {"every close failing with EINTR: the arc", the_corner, {{"jwc_temp.txt", typicalArc}},
+         injecting({closesInterrupted.c_str()}), nullptr},
+        // Links, owners and modes kept as an editor keeps them.
+        {"a hard link: both names hold the arc, one file",
+         [](const TempDir& d) {
+             the_corner(d);
+             fs::create_hard_link(d.file("jwc_temp.txt"), d.file("alias.txt"));
              return std::string();
-         return std::string("setfacl cannot give the file an ACL here");
-     },
-     {{"jwc_temp.txt", typicalArc}}, {},
-     [](const TempDir& d, const FileId& before) {
-         same_file(d, before);
-         // A 4-byte header and 8 bytes for each entry: the user's beside the mode's three, and the mask.
-         EXPECT_EQ(4 + 5 * 8, getxattr(d.file("jwc_temp.txt").c_str(), "system.posix_acl_access", nullptr, 0))
-             << "the ACL is lost";
-     }},
-    {"a user.* extended attribute: kept, the arc in place", with_attribute("user.origin"),
-     {{"jwc_temp.txt", typicalArc}}, {}, attribute_kept("user.origin")},
-    {"a trusted.* extended attribute: kept, the arc in place", with_attribute("trusted.origin"),
-     {{"jwc_temp.txt", typicalArc}}, {}, attribute_kept("trusted.origin")},
-    // A link's target is relative to the link's directory, not to the
-    // working directory.
-    {"a chain of relative links, run from another directory: the target replaced, the links kept",
-     [](const TempDir& d) {
-         fs::create_directory(d.file("real"));
-         fs::create_directory(d.file("sub"));
-         write_file(d.file("real/jwc_temp.txt"), corner);
-         fs::create_symlink("../real/jwc_temp.txt", d.file("sub/link"));
-         fs::create_symlink("sub/link", d.file("jwc_temp.txt"));
-         return std::string();
-     },
-     {{"real/jwc_temp.txt", typicalArc}}, {}, nullptr, true},
-    // A file made where none was: 0666 less the umask, as any program makes it.
-    {"no exchange file, umask 022: the message in a file 0644", [](const TempDir&) { return std::string(); },
-     {{"jwc_temp.txt", cannotOpenRecord}}, with_umask(022), owned(0, 0, 0644)},
-    {"no exchange file, umask 077: the message in a file 0600", [](const TempDir&) { return std::string(); },
-     {{"jwc_temp.txt", cannotOpenRecord}}, with_umask(077), owned(0, 0, 0600)},
-};
+         },
+         {{"jwc_temp.txt", typicalArc}, {"alias.txt", typicalArc}}, {},
+         [](const TempDir& d, const FileId& before) {
+             same_file(d, before);
+             EXPECT_EQ(before.inode, file_id(d.file("alias.txt")).inode) << "alias.txt is another file now";
+         }},
+        {"another user's file 0666 in a directory the user may write: its owner and group kept",
+         [](const TempDir& d) {
+             if (geteuid() != 0) return std::string(needsRoot);
+             the_corner(d);
+             own(d.file("jwc_temp.txt"), otherUser, otherGroup, 0666);
+             set_mode(d.path(), fs::perms::all);
+             return std::string();
+         },
+         {{"jwc_temp.txt", typicalArc}}, as_user(), owned(otherUser, otherGroup, 0666)},
+        {"a file 02664 in a setgid directory: its group and setgid bit kept",
+         [](const TempDir& d) {
+             if (geteuid() != 0) return std::string(needsRoot);
+             the_corner(d);
+             own(d.file("jwc_temp.txt"), nobodyUser, nobodyGroup, 02664);
+             own(d.path(), 0, sharedGroup, 02777);
+             return std::string();
+         },
+         {{"jwc_temp.txt", typicalArc}}, as_user(), owned(nobodyUser, nobodyGroup, 02664)},
+        {"setuid, setgid and sticky bits: kept", [](const TempDir& d) { return with_mode(d, 07755); },
+         {{"jwc_temp.txt", typicalArc}}, {}, owned(geteuid(), getegid(), 07755)},
+        {"the new file's mode refused: the arc in place, the mode kept",
+         [](const TempDir& d) { return with_mode(d, 0644); }, {{"jwc_temp.txt", typicalArc}},
+         injecting({"fchmod:error=EPERM"}), same_file},
+        {"a POSIX access ACL: kept, the arc in place",
+         [](const TempDir& d) {
+             the_corner(d);
+             const std::string setfacl =
+                 "setfacl -m u:" + std::to_string(otherUser) + ":rw " + d.file("jwc_temp.txt") + " 2>/dev/null";
+             if (std::system(setfacl.c_str()) == 0)
+                 return std::string();
+             return std::string("setfacl cannot give the file an ACL here");
+         },
+         {{"jwc_temp.txt", typicalArc}}, {},
+         [](const TempDir& d, const FileId& before) {
+             same_file(d, before);
+             // A 4-byte header and 8 bytes for each entry: the user's beside the mode's three, and the mask.
+             EXPECT_EQ(4 + 5 * 8, getxattr(d.file("jwc_temp.txt").c_str(), "system.posix_acl_access", nullptr, 0))
+                 << "the ACL is lost";
+         }},
+        {"a user.* extended attribute: kept, the arc in place", with_attribute("user.origin"),
+         {{"jwc_temp.txt", typicalArc}}, {}, attribute_kept("user.origin")},
+        {"a trusted.* extended attribute: kept, the arc in place", with_attribute("trusted.origin"),
+         {{"jwc_temp.txt", typicalArc}}, {}, attribute_kept("trusted.origin")},
+        // A link's target is relative to the link's directory, not to the
+        // working directory.
+        {"a chain of relative links, run from another directory: the target replaced, the links kept",
+         [](const TempDir& d) {
+             fs::create_directory(d.file("real"));
+             fs::create_directory(d.file("sub"));
+             write_file(d.file("real/jwc_temp.txt"), corner);
+             fs::create_symlink("../real/jwc_temp.txt", d.file("sub/link"));
+             fs::create_symlink("sub/link", d.file("jwc_temp.txt"));
+             return std::string();
+         },
+         {{"real/jwc_temp.txt", typicalArc}}, {}, nullptr, true},
+        // A file made where none was: 0666 less the umask, as any program makes it.
+        {"no exchange file, umask 022: the message in a file 0644", [](const TempDir&) { return std::string(); },
+         {{"jwc_temp.txt", cannotOpenRecord}}, with_umask(022), owned(geteuid(), getegid(), 0644)},
+        {"no exchange file, umask 077: the message in a file 0600", [](const TempDir&) { return std::string(); },
+         {{"jwc_temp.txt", cannotOpenRecord}}, with_umask(077), owned(geteuid(), getegid(), 0600)},
+    };
+}
 
 }  // namespace
 
 TEST(Faults, InPlaceLinksOwnersAndModes)
 {
-    for (const KeptCase& c : keptCases) {
+    for (const KeptCase& c : kept_cases()) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string refused = c.setup(dir);
@@ -746,7 +781,7 @@ TEST(Faults, FullFileSystemInPlace)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(0, ftruncate(fd, 16));  // shorter than the message the run writes
     close(fd);
-    own(exchangeDir + "jwc_temp.txt", 0, 0, 0666);
+    own(exchangeDir + "jwc_temp.txt", geteuid(), getegid(), 0666);
     fill_to_the_last_byte(exchangeDir);
     const Snapshot before = snapshot(mountPoint);
 
