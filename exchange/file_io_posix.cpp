@@ -146,16 +146,13 @@ sigset_t ending_signal_set()
     for (const int s : endingSignals) sigaddset(&set, s);
     return set;
 }
+const sigset_t endingSignalSet = ending_signal_set();
 
 // Holds the ending signals back while a step that must not be cut runs;
 // one that arrives meanwhile takes effect when the object goes.
 class EndingSignalsHeld {
 public:
-    EndingSignalsHeld()
-    {
-        const sigset_t set = ending_signal_set();
-        sigprocmask(SIG_BLOCK, &set, &before_);
-    }
+    EndingSignalsHeld() { sigprocmask(SIG_BLOCK, &endingSignalSet, &before_); }
     ~EndingSignalsHeld()
     {
         const int error = errno;  // the held step's, for its caller
@@ -203,7 +200,7 @@ void catch_ending_signals()
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = remove_new_file_and_end;
-    action.sa_mask = ending_signal_set();
+    action.sa_mask = endingSignalSet;
     for (const int s : endingSignals) {
         struct sigaction before;
         if (sigaction(s, &action, &before) == 0 && before.sa_handler == SIG_IGN) sigaction(s, &before, nullptr);
@@ -275,9 +272,12 @@ bool carries_attributes(int fd)
     // Most files have none: one call tells.
     const ssize_t length = flistxattr(fd, nullptr, 0);
     if (length <= 0) return false;
-    char names[65536];  // the longest list the system gives (XATTR_LIST_MAX)
+    // Far more than the few security.* names a system gives every file: a
+    // longer list holds others.
+    char names[4096];
+    if (static_cast<std::size_t>(length) > sizeof names) return true;
     const ssize_t size = flistxattr(fd, names, sizeof names);
-    if (size < 0) return errno == ERANGE;  // grown past any list: not only security.*
+    if (size < 0) return errno == ERANGE;  // grown since: not only security.*
     static const char acl[] = "system.posix_acl_access";
     for (const char* name = names; name < names + size; name += std::strlen(name) + 1) {
         if (std::strncmp(name, "user.", 5) == 0 || std::strncmp(name, "trusted.", 8) == 0) return true;
