@@ -174,19 +174,15 @@ volatile sig_atomic_t newFileArmed = 0;
 
 // Removes the new file, if there is one, and ends the run by the signal that
 // came, as it would have ended without the handler. Only async-signal-safe
-// calls: unlink, sigaction, raise. The signal stays blocked until the
-// handler returns, and then the default action takes the process.
+// calls: unlink, signal, raise. The signal stays blocked until the handler
+// returns, and then the default action takes the process.
 extern "C" void remove_new_file_and_end(int signalNumber)
 {
     if (newFileArmed) {
         unlink(newFileName);
         newFileArmed = 0;
     }
-    struct sigaction defaultAction;
-    std::memset(&defaultAction, 0, sizeof defaultAction);
-    defaultAction.sa_handler = SIG_DFL;
-    sigemptyset(&defaultAction.sa_mask);
-    sigaction(signalNumber, &defaultAction, nullptr);
+    signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
 
@@ -264,9 +260,10 @@ bool room_for(int fd, const struct stat& st, std::size_t size)
     return needed <= held + free;
 }
 
-// Whether the attribute names (NUL-separated, as flistxattr gives them)
-// hold an extended attribute that a new file would not have, or a POSIX
-// access ACL with more than the three entries of the mode bits.
+// Whether the file carries an extended attribute that a new file would not
+// have (user.* or trusted.*; not the security.* ones that a system may give
+// every file), or a POSIX access ACL with more than the three entries of the
+// mode bits.
 bool carries_attributes(int fd)
 {
     // Most files have none: one call tells.
