@@ -61,10 +61,14 @@ std::FILE* open_regular_file(const std::string& path, const char* mode);
 // nothing is written. The bytes then go to a new file of a name no other run
 // can pick, in the same directory, which is renamed over the file once every
 // write and the close have succeeded; a failed write removes it and leaves
-// the file as it was. Only when the directory refuses new files or the rename
-// is refused is the file rewritten in place, and a failed write there leaves
-// it empty, never cut. A missing file is created. True when path holds the
-// bytes.
+// the file as it was. The file is rewritten in place instead where a new file
+// cannot take its place whole: when the directory refuses new files or the
+// rename is refused, and (POSIX) when the file has a second name (a hard
+// link), an access ACL or user.* or trusted.* extended attributes, or an
+// owner, group or mode that the new file cannot be given. In place, a fault
+// that can be foreseen (the file-size limit, a full file system) changes
+// nothing, and one that cannot leaves the file empty, never cut. A missing
+// file is created. True when path holds the bytes.
 bool replace_file(const char* path, const char* bytes, std::size_t size);
 
 // Writes bytes over the file's bytes at offset and flushes them: true when

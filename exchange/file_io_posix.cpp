@@ -1,5 +1,13 @@
 // exchange/file_io_posix.cpp: the file handling on POSIX systems: regular-file
 // opening and the whole-or-nothing replacement of a file (see exchange/file_io.cpp).
+//
+// The replacement by rename gives the file a new inode, so it would break a
+// hard link and drop what only the old inode carries (ACLs, extended
+// attributes, an owner the user may not give away). Such a file is rewritten
+// in place, as an editor does: there a SIGKILL or a device error between the
+// cut and the end of the write can leave it empty, which the host reads as
+// no result; the catchable signals that end a run are held until it is whole.
+// While a new file exists, those signals remove it before the run ends.
 #ifndef _WIN32
 #include "exchange/file_io.h"
 
@@ -13,6 +21,8 @@
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -106,9 +116,11 @@ int open_truncating(const char* path)
     return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
 
+// On Linux a close that fails with EINTR has closed the descriptor, and the
+// data was written before it: that close succeeded.
 bool close_fd(int fd)
 {
-    return close(fd) == 0;
+    return close(fd) == 0 || errno == EINTR;
 }
 
 void empty_fd(int fd)
@@ -118,27 +130,182 @@ void empty_fd(int fd)
     }
 }
 
-void remove_file(const char* path)
-{
-    unlink(path);
-}
-
 bool move_over(const char* from, const char* to)
 {
     return rename(from, to) == 0;
 }
 
-// The host keeps the file's permissions and, where allowed, its owner.
-void copy_owner_and_mode(int from, int to)
+// The signals that end a run from outside (a terminal, a session's end, a
+// kill without -9) and that a run can catch.
+constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+sigset_t ending_signal_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : endingSignals) sigaddset(&set, s);
+    return set;
+}
+const sigset_t endingSignalSet = ending_signal_set();
+
+// Holds the ending signals back while a step that must not be cut runs;
+// one that arrives meanwhile takes effect when the object goes.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() { sigprocmask(SIG_BLOCK, &endingSignalSet, &before_); }
+    ~EndingSignalsHeld()
+    {
+        const int error = errno;  // the held step's, for its caller
+        sigprocmask(SIG_SETMASK, &before_, nullptr);
+        errno = error;
+    }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// The new file while it exists, from its creation to its rename or removal,
+// for the handler of the ending signals: its name is copied here before it
+// is armed, and both change only while those signals are held.
+char newFileName[pathCapacity];
+volatile sig_atomic_t newFileArmed = 0;
+
+// Removes the new file, if there is one, and ends the run by the signal that
+// came, as it would have ended without the handler. Only async-signal-safe
+// calls: unlink, signal, raise. The signal stays blocked until the handler
+// returns, and then the default action takes the process.
+extern "C" void remove_new_file_and_end(int signalNumber)
+{
+    if (newFileArmed) {
+        unlink(newFileName);
+        newFileArmed = 0;
+    }
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+// Once per run, before the first new file: a signal that the run was
+// started with ignored stays ignored.
+void catch_ending_signals()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = remove_new_file_and_end;
+    action.sa_mask = endingSignalSet;
+    for (const int s : endingSignals) {
+        struct sigaction before;
+        if (sigaction(s, &action, &before) == 0 && before.sa_handler == SIG_IGN) sigaction(s, &before, nullptr);
+    }
+}
+
+// Creates the new file and arms the handler with its name in one step that
+// no ending signal can split, so that it is removed however the run ends.
+int create_armed(const PathBuffer& path, bool replacing)
+{
+    EndingSignalsHeld held;
+    const int fd = create_new(path.c_str(), replacing);
+    if (fd >= 0) {
+        std::memcpy(newFileName, path.c_str(), path.size() + 1);
+        newFileArmed = 1;
+    }
+    return fd;
+}
+
+// Removes the new file and disarms the handler.
+void remove_armed(const char* path)
+{
+    EndingSignalsHeld held;
+    unlink(path);
+    newFileArmed = 0;
+}
+
+// Renames the new file over the old one and disarms the handler, with no
+// ending signal between: after the rename the name is the exchange file's.
+bool move_armed(const char* from, const char* to)
+{
+    EndingSignalsHeld held;
+    const bool moved = move_over(from, to);
+    if (moved) newFileArmed = 0;
+    return moved;
+}
+
+// True when a write of size bytes that ends at offset + size stays within
+// the file-size limit.
+bool within_size_limit(long long offset, std::size_t size)
+{
+    rlimit limit;
+    return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           (offset >= 0 && static_cast<rlim_t>(offset) + size <= limit.rlim_cur);
+}
+
+// True unless the file system plainly lacks the blocks that size bytes
+// take once the file's own blocks are freed by the cut. What it cannot
+// see: a quota, and a copy-on-write file system that frees nothing at once.
+bool room_for(int fd, const struct stat& st, std::size_t size)
+{
+    if (static_cast<unsigned long long>(size) <= static_cast<unsigned long long>(st.st_size)) return true;
+    struct statvfs fs;
+    if (fstatvfs(fd, &fs) != 0) return true;  // nothing to go by
+    const unsigned long long block = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    if (block == 0) return true;
+    const unsigned long long needed = (size + block - 1) / block;
+    const unsigned long long held = static_cast<unsigned long long>(st.st_blocks) * 512 / block;
+    // Root may use the blocks kept back for it; others only those available.
+    const unsigned long long free = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+    return needed <= held + free;
+}
+
+// Whether the file carries an extended attribute that a new file would not
+// have (user.* or trusted.*; not the security.* ones that a system may give
+// every file), or a POSIX access ACL with more than the three entries of the
+// mode bits.
+bool carries_attributes(int fd)
+{
+    // Most files have none: one call tells.
+    const ssize_t length = flistxattr(fd, nullptr, 0);
+    if (length <= 0) return false;
+    // Far more than the few security.* names a system gives every file: a
+    // longer list holds others.
+    char names[4096];
+    if (static_cast<std::size_t>(length) > sizeof names) return true;
+    const ssize_t size = flistxattr(fd, names, sizeof names);
+    if (size < 0) return errno == ERANGE;  // grown since: not only security.*
+    static const char acl[] = "system.posix_acl_access";
+    for (const char* name = names; name < names + size; name += std::strlen(name) + 1) {
+        if (std::strncmp(name, "user.", 5) == 0 || std::strncmp(name, "trusted.", 8) == 0) return true;
+        // A 4-byte header, then 8 bytes per entry.
+        if (std::strcmp(name, acl) == 0 && fgetxattr(fd, acl, nullptr, 0) > 4 + 3 * 8) return true;
+    }
+    return false;
+}
+
+// What a new file would lose of the old one: its second name (a hard link),
+// its extended attributes, its access ACL.
+bool must_stay_in_place(int old, const struct stat& st)
+{
+    return st.st_nlink > 1 || carries_attributes(old);
+}
+
+// Gives the new file the old one's owner, group and permission bits whole
+// (setuid, setgid and sticky included): false when the system refuses any
+// of them, as it refuses an ordinary user another user's ownership.
+bool take_owner_and_mode(const struct stat& old, int to)
 {
     struct stat st;
-    if (fstat(from, &st) != 0) return;
-    if (st.st_uid != geteuid() || st.st_gid != getegid()) {
-        if (fchown(to, st.st_uid, st.st_gid) != 0) {
-            // Not permitted for this user: the file becomes the user's own.
-        }
-    }
-    fchmod(to, st.st_mode & 0777);
+    if (fstat(to, &st) != 0) return false;
+    if ((st.st_uid != old.st_uid || st.st_gid != old.st_gid) && fchown(to, old.st_uid, old.st_gid) != 0)
+        return false;
+    // After the owner: a change of owner clears the setuid and setgid bits.
+    const mode_t mode = old.st_mode & 07777;
+    if (fchmod(to, mode) != 0) return false;
+    // The system drops setgid silently where the group is not the user's.
+    return fstat(to, &st) == 0 && (st.st_mode & 07777) == mode && st.st_uid == old.st_uid &&
+           st.st_gid == old.st_gid;
 }
 
 // Opens an existing file with access (read only, or read and write), but
@@ -159,19 +326,31 @@ int open_regular(const char* path, bool update)
     return fd;
 }
 
-// The last resort: the file itself is cut and written. A failed write empties
-// it, so the host never reads part of a record as a whole one.
-bool rewrite_in_place(const char* target, const char* bytes, std::size_t size)
+// The file itself is cut and written, through fd (open for writing, a
+// regular file; closed here). What can be seen beforehand is checked first,
+// and a check that fails leaves the file as it was: the outcome must fit
+// under the file-size limit and, where it is longer than the file, in the
+// file system. Then cut, then write, never the other way round: whatever
+// still stops it part way (SIGKILL, a device error) leaves at worst an empty
+// file, which the host reads as no result, never the outcome followed by the
+// host's old records. A failed write empties the file; the ending signals
+// are held until it is closed.
+bool rewrite_in_place(int fd, const char* target, const char* bytes, std::size_t size)
 {
-    const int fd = open_truncating(target);
-    if (fd < 0) return false;
-    if (!is_regular(fd)) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !within_size_limit(0, size) || !room_for(fd, st, size)) {
+        close_fd(fd);
+        return false;
+    }
+    EndingSignalsHeld held;
+    if (ftruncate(fd, 0) != 0) {  // nothing changed
         close_fd(fd);
         return false;
     }
     bool written = write_fd(fd, bytes, size);
     if (!written) empty_fd(fd);
     if (!close_fd(fd) && written) {
+        // The data may not have reached the file: no result rather than part of one.
         written = false;
         const int again = open_truncating(target);
         if (again >= 0) close_fd(again);
@@ -219,11 +398,16 @@ bool replace_file(const char* path, const char* bytes, std::size_t size)
     const int old = open_existing_for_writing(target.c_str());
     const bool exists = old >= 0;
     if (!exists && errno != ENOENT) return false;
-    if (exists && !is_regular(old)) {
+    struct stat oldStat;
+    if (exists && (fstat(old, &oldStat) != 0 || !S_ISREG(oldStat.st_mode))) {
         close_fd(old);
         return false;
     }
+    // A file whose links or attributes a new file would lose is written in
+    // place, as an editor keeps them.
+    if (exists && must_stay_in_place(old, oldStat)) return rewrite_in_place(old, target.c_str(), bytes, size);
 
+    catch_ending_signals();
     PathBuffer temp;
     directory_of(target, temp);
     const std::size_t directorySize = temp.size();
@@ -234,41 +418,47 @@ bool replace_file(const char* path, const char* bytes, std::size_t size)
             errno = ENAMETOOLONG;
             break;
         }
-        fd = create_new(temp.c_str(), exists);
+        fd = create_armed(temp, exists);
         if (fd < 0 && errno != EEXIST) break;
-    }
-    const int createError = errno;
-    if (exists) {
-        if (fd >= 0) copy_owner_and_mode(old, fd);
-        close_fd(old);
     }
     if (fd < 0) {
         // A directory that refuses new files while the file is writable.
-        if (createError == EACCES || createError == EPERM) return rewrite_in_place(target.c_str(), bytes, size);
+        if (exists && (errno == EACCES || errno == EPERM)) return rewrite_in_place(old, target.c_str(), bytes, size);
+        if (exists) close_fd(old);
         return false;
     }
-
     bool written = write_fd(fd, bytes, size);
+    // The owner and mode after the write: a write by an ordinary user clears
+    // the setuid and setgid bits. A new file that cannot take the old one's
+    // owner, group or mode is dropped, and the old one written in place.
+    if (written && exists && !take_owner_and_mode(oldStat, fd)) {
+        close_fd(fd);
+        remove_armed(temp.c_str());
+        return rewrite_in_place(old, target.c_str(), bytes, size);
+    }
     if (!close_fd(fd)) written = false;
     if (!written) {
-        remove_file(temp.c_str());
+        remove_armed(temp.c_str());
+        if (exists) close_fd(old);
         return false;
     }
-    if (move_over(temp.c_str(), target.c_str())) return true;
+    if (move_armed(temp.c_str(), target.c_str())) {
+        if (exists) close_fd(old);
+        return true;
+    }
     // Refused, as over a mount point or in a directory whose sticky bit
     // protects another user's file.
-    remove_file(temp.c_str());
-    return rewrite_in_place(target.c_str(), bytes, size);
+    remove_armed(temp.c_str());
+    if (exists) return rewrite_in_place(old, target.c_str(), bytes, size);
+    const int created = open_truncating(target.c_str());
+    return created >= 0 && rewrite_in_place(created, target.c_str(), bytes, size);
 }
 
 bool write_at(std::FILE* f, long offset, const std::string& bytes)
 {
     // The limit would stop the write part way and leave the bytes half old,
     // half new: refused whole instead.
-    rlimit limit;
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        (offset < 0 || static_cast<rlim_t>(offset) + bytes.size() > limit.rlim_cur))
-        return false;
+    if (!within_size_limit(offset, bytes.size())) return false;
     return std::fseek(f, offset, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
            std::fflush(f) == 0;
 }

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -18,8 +21,10 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -68,7 +73,8 @@ Snapshot snapshot(const std::string& root)
 {
     Snapshot files;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(e.path(), root).generic_string();
+        // Lexically: fs::relative would follow a link to its target's name.
+        const std::string name = e.path().lexically_relative(root).generic_string();
         const fs::file_status status = e.symlink_status();
         if (fs::is_symlink(status)) {
             files[name] = "<link to " + fs::read_symlink(e.path()).generic_string() + ">";
@@ -217,14 +223,14 @@ const FaultCase faultCases[] = {
     {"a file-size limit below the outcome: left as it was", exchange_with(corner), exchange_args, {}, false, 50},
     {"a file-size limit of 0: left as it was", exchange_with(corner), exchange_args, {}, false, 0},
     {"a file-size limit of 0, file missing: nothing created", [](const TempDir&) {}, exchange_args, {}, false, 0},
-    {"directory not writable, a file-size limit below the outcome: emptied in place, never cut",
+    {"directory not writable, a file-size limit below the outcome: left as it was, not cut in place",
      [](const TempDir& d) {
          write_file(d.file("jwc_temp.txt"), corner);
          set_mode(d.file("jwc_temp.txt"), fs::perms::all);
          set_mode(d.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
      },
-     exchange_args, {{"jwc_temp.txt", ""}}, true, 50},
+     exchange_args, {}, true, 50},
     // The batch field lies past the limit, the message record within it.
     {"a file-size limit before the batch field: not found, the batch file as it was", corner_and_batch(batch9),
      with_args({"/Br.bat", "/R7"}), {{"jwc_temp.txt", batchNotFoundRecord}}, false, 60},
@@ -294,6 +300,20 @@ const FaultCase faultCases[] = {
      with_args({"/Br.bat"}), {{"jwc_temp.txt", cannotOpenRecord}}, false},
 };
 
+// The directory's files after a run against those expected: none gone,
+// none made, each holding its bytes.
+void expect_files(const Snapshot& expected, const Snapshot& after)
+{
+    EXPECT_EQ(expected.size(), after.size());
+    for (const auto& file : expected) {
+        const auto found = after.find(file.first);
+        ASSERT_NE(after.end(), found) << file.first << " is gone";
+        EXPECT_TRUE(file.second == found->second)
+            << file.first << " holds " << testing::PrintToString(found->second.substr(0, 200));
+    }
+    for (const auto& file : after) EXPECT_TRUE(expected.count(file.first)) << file.first << " made";
+}
+
 TEST(Faults, EveryOutcomeAsDocumented)
 {
     for (const FaultCase& c : faultCases) {
@@ -311,14 +331,7 @@ TEST(Faults, EveryOutcomeAsDocumented)
         set_mode(dir.path(), fs::perms::all);  // lets the snapshot list what the case locked
         EXPECT_EQ(0, r.exitStatus);
         EXPECT_EQ("", r.output);
-        const Snapshot after = snapshot(dir.path());
-        EXPECT_EQ(expected.size(), after.size());
-        for (const auto& file : expected) {
-            const auto found = after.find(file.first);
-            ASSERT_NE(after.end(), found) << file.first << " is gone";
-            EXPECT_TRUE(file.second == found->second)
-                << file.first << " holds " << testing::PrintToString(found->second.substr(0, 200));
-        }
+        expect_files(expected, snapshot(dir.path()));
     }
 }
 
@@ -416,6 +429,45 @@ TEST(Faults, KilledAtEveryOpenWriteCloseAndRename)
     }
 }
 
+// A small tmpfs mounted at path while the object lives; mounted() is false
+// where mounting is refused, and error() says why.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& path, const char* options) : path_(path)
+    {
+        fs::create_directory(path);
+        mounted_ = mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0;
+        error_ = mounted_ ? 0 : errno;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+    const char* error() const { return std::strerror(error_); }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
+
+// Fills the file system of dir to the last byte with the file "filler", as
+// when other programs take the space.
+void fill_to_the_last_byte(const std::string& dir)
+{
+    const int fd = open((dir + "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, "x", 1) > 0) {
+    }
+    close(fd);
+}
+
 // A file system without a free block: the new file cannot be written, so
 // the exchange file stays as the host left it, and none is made where none
 // was. Needs the right to mount a small tmpfs; skipped where it is refused.
@@ -423,42 +475,413 @@ TEST(Faults, FullFileSystem)
 {
     TempDir dir;
     const std::string mountPoint = dir.file("full");
-    fs::create_directory(mountPoint);
-    if (mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
-        GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (" << std::strerror(errno) << ")";
-    struct Unmount {
-        const std::string& path;
-        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
-    } unmount{mountPoint};
+    const SmallFileSystem full(mountPoint, "size=64k");
+    if (!full.mounted()) GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (" << full.error() << ")";
     const std::string exchangeDir = mountPoint + "/";
 
     for (const bool present : {true, false}) {
         SCOPED_TRACE(present ? "exchange file present" : "exchange file missing");
         for (const auto& e : fs::directory_iterator(mountPoint)) fs::remove(e.path());
         if (present) write_file(exchangeDir + "jwc_temp.txt", corner);
-        // Filled to the last byte, as when other programs take the space.
-        const int fd = open((exchangeDir + "filler").c_str(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE(fd, 0);
-        const std::string block(4096, 'x');
-        while (write(fd, block.data(), block.size()) > 0) {
-        }
-        while (write(fd, "x", 1) > 0) {
-        }
-        close(fd);
+        fill_to_the_last_byte(exchangeDir);
         const Snapshot before = snapshot(mountPoint);
 
         const ToolResult r = run_tool({"/P" + exchangeDir}, dir.path());
         EXPECT_EQ(0, r.exitStatus);
         EXPECT_EQ("", r.output);
-        const Snapshot after = snapshot(mountPoint);
-        EXPECT_EQ(before.size(), after.size()) << "a file was made or removed";
-        for (const auto& file : before) {
-            const auto found = after.find(file.first);
-            ASSERT_NE(after.end(), found) << file.first << " is gone";
-            EXPECT_TRUE(file.second == found->second) << file.first << " changed";
+        expect_files(before, snapshot(mountPoint));
+    }
+}
+
+#endif
+
+#ifndef _WIN32
+
+// The rewrite in place, links, owners and modes, and the signals that end a
+// run. Each row: exit status 0, nothing printed, the directory's files as
+// the row says (so no new file left beside them), and what the row says of
+// the exchange file's owner, group, mode and inode.
+namespace {
+
+// Users and groups of no account on the machine: files are given to them by
+// number. The unprivileged runs are the user nobody's.
+constexpr uid_t otherUser = 4321;
+constexpr gid_t otherGroup = 4321;
+constexpr gid_t sharedGroup = 5000;
+constexpr uid_t nobodyUser = 65534;
+constexpr gid_t nobodyGroup = 65534;
+
+struct FileId {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;  // the permission bits, setuid, setgid and sticky included
+    ino_t inode;
+};
+
+FileId file_id(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(0, stat(path.c_str(), &st)) << path;
+    return {st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777), st.st_ino};
+}
+
+void expect_owner_and_mode(uid_t uid, gid_t gid, mode_t mode, const FileId& found)
+{
+    EXPECT_EQ(uid, found.uid) << "owner";
+    EXPECT_EQ(gid, found.gid) << "group";
+    EXPECT_EQ(mode, found.mode) << "mode " << std::oct << found.mode;
+}
+
+// strace running the tool with the faults given ("rename:error=EPERM"
+// injects that error at every rename).
+// LeakSanitizer cannot run under ptrace: off for a sanitizer build's tool.
+const std::vector<std::string> straceQuiet = {"strace", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+
+RunOptions injecting(std::initializer_list<const char*> faults)
+{
+    RunOptions options;
+    options.wrapper = straceQuiet;
+    options.wrapper.insert(options.wrapper.end(), {"-o", "/dev/null"});
+    for (const char* fault : faults)
+        options.wrapper.insert(options.wrapper.end(), {"-e", std::string("inject=") + fault});
+    options.wrapper.push_back("--");
+    return options;
+}
+constexpr const char* renameRefused = "rename,renameat,renameat2:error=EPERM";
+
+RunOptions as_user(long long fileSizeLimit = -1)
+{
+    RunOptions options;
+    options.unprivileged = true;
+    options.fileSizeLimit = fileSizeLimit;
+    return options;
+}
+RunOptions with_umask(int mask)
+{
+    RunOptions options;
+    options.umask = mask;
+    return options;
+}
+
+struct KeptCase {
+    const char* what;
+    // Sets up the directory; returns why the case cannot be set up here
+    // (it is then skipped), or "".
+    std::function<std::string(const TempDir&)> setup;
+    Snapshot changes;  // names whose bytes change
+    RunOptions options;
+    // What else must hold afterwards, given what jwc_temp.txt was before.
+    std::function<void(const TempDir&, const FileId& before)> check;
+    bool elsewhere = false;  // run from another working directory
+};
+
+std::string the_corner(const TempDir& d)
+{
+    write_file(d.file("jwc_temp.txt"), corner);
+    return "";
+}
+
+// A file writable by all in a directory that the tool's user cannot write:
+// it can change the file only in place.
+std::string in_locked_directory(const TempDir& d)
+{
+    the_corner(d);
+    set_mode(d.file("jwc_temp.txt"), fs::perms::all);
+    set_mode(d.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+    return "";
+}
+
+// Owner, group and mode given by number: what fs::permissions cannot give
+// away, and the setuid, setgid and sticky bits.
+void own(const std::string& path, uid_t uid, gid_t gid, mode_t mode)
+{
+    ASSERT_EQ(0, chown(path.c_str(), uid, gid)) << path;
+    ASSERT_EQ(0, chmod(path.c_str(), mode)) << path;  // after: chown clears setuid and setgid
+}
+std::string with_mode(const TempDir& d, mode_t mode)
+{
+    the_corner(d);
+    own(d.file("jwc_temp.txt"), geteuid(), getegid(), mode);
+    return "";
+}
+// Giving files away, the rows about other users need root (and then run the
+// tool as nobody).
+constexpr char needsRoot[] = "only root can give a file to another user";
+
+// The same file, rewritten where it is: its inode, owner, group and mode.
+void same_file(const TempDir& d, const FileId& before)
+{
+    const FileId after = file_id(d.file("jwc_temp.txt"));
+    EXPECT_EQ(before.inode, after.inode) << "replaced by another file";
+    expect_owner_and_mode(before.uid, before.gid, before.mode, after);
+}
+
+std::function<void(const TempDir&, const FileId&)> owned(uid_t uid, gid_t gid, mode_t mode)
+{
+    return [=](const TempDir& d, const FileId&) {
+        expect_owner_and_mode(uid, gid, mode, file_id(d.file("jwc_temp.txt")));
+    };
+}
+
+// An extended attribute set on the exchange file, or why it cannot be.
+std::function<std::string(const TempDir&)> with_attribute(const char* name)
+{
+    return [name](const TempDir& d) {
+        the_corner(d);
+        if (setxattr(d.file("jwc_temp.txt").c_str(), name, "host", 4, 0) == 0) return std::string();
+        return std::string("the file system refuses ") + name + ": " + std::strerror(errno);
+    };
+}
+std::function<void(const TempDir&, const FileId&)> attribute_kept(const char* name)
+{
+    return [name](const TempDir& d, const FileId& before) {
+        same_file(d, before);
+        char value[16] = {};
+        EXPECT_EQ(4, getxattr(d.file("jwc_temp.txt").c_str(), name, value, sizeof value)) << name << " lost";
+        EXPECT_STREQ("host", value);
+    };
+}
+
+// The closes of a run that are not the tool's own (a dynamic loader's, a
+// sanitizer's, made before the exchange file is opened) fail the run when
+// they fail: a close fault is injected from the first of the tool's own on,
+// as strace counted them in a run of its own.
+std::string every_close_of_the_tool(const char* fault)
+{
+    TempDir dir;
+    the_corner(dir);
+    const std::string log = dir.file("strace.log");
+    RunOptions options;
+    options.wrapper = straceQuiet;
+    options.wrapper.insert(options.wrapper.end(), {"-o", log, "-e", "trace=open,openat,close", "--"});
+    run_tool(exchange_args(dir), dir.path(), options);
+    std::istringstream lines(read_file(log));
+    int before = 0;
+    for (std::string line; std::getline(lines, line) && line.find("jwc_temp.txt") == std::string::npos;)
+        if (line.compare(0, 6, "close(") == 0) ++before;
+    return std::string("close:") + fault + ":when=" + std::to_string(before + 1) + "+";
+}
+
+// Built at the test's start: two rows need a traced run first.
+std::vector<KeptCase> kept_cases()
+{
+    static const std::string closesInterrupted = every_close_of_the_tool("error=EINTR");
+    return {
+        // In place: what can be seen beforehand changes nothing.
+        {"in place, a file-size limit of 0: left as it was", in_locked_directory, {}, as_user(0), same_file},
+        {"in place, a file-size limit one byte short of the arc: left as it was", in_locked_directory, {}, as_user(98),
+         same_file},
+        {"in place, a file-size limit the arc's size: the arc", in_locked_directory, {{"jwc_temp.txt", typicalArc}},
+         as_user(99), same_file},
+        // What cannot be seen beforehand leaves at worst an empty file.
+        {"the rename refused, the write in place failing (EIO): empty, never cut", the_corner, {{"jwc_temp.txt", ""}},
+         injecting({renameRefused, "write:error=EIO:when=2"}), same_file},
+        {"the rename refused, the write in place failing (ENOSPC): empty, never cut", the_corner,
+         {{"jwc_temp.txt", ""}}, injecting({renameRefused, "write:error=ENOSPC:when=2"}), same_file},
+        // Linux has closed the file and written the data.
+        {"the rename refused, every close failing with EINTR: the arc in place", the_corner,
+         {{"jwc_temp.txt", typicalArc}}, injecting({renameRefused, closesInterrupted.c_str()}), same_file},
+        {"every close failing with EINTR: the arc", the_corner, {{"jwc_temp.txt", typicalArc}},
+         injecting({closesInterrupted.c_str()}), nullptr},
+        // Links, owners and modes kept as an editor keeps them.
+        {"a hard link: both names hold the arc, one file",
+         [](const TempDir& d) {
+             the_corner(d);
+             fs::create_hard_link(d.file("jwc_temp.txt"), d.file("alias.txt"));
+             return std::string();
+         },
+         {{"jwc_temp.txt", typicalArc}, {"alias.txt", typicalArc}}, {},
+         [](const TempDir& d, const FileId& before) {
+             same_file(d, before);
+             EXPECT_EQ(before.inode, file_id(d.file("alias.txt")).inode) << "alias.txt is another file now";
+         }},
+        {"another user's file 0666 in a directory the user may write: its owner and group kept",
+         [](const TempDir& d) {
+             if (geteuid() != 0) return std::string(needsRoot);
+             the_corner(d);
+             own(d.file("jwc_temp.txt"), otherUser, otherGroup, 0666);
+             set_mode(d.path(), fs::perms::all);
+             return std::string();
+         },
+         {{"jwc_temp.txt", typicalArc}}, as_user(), owned(otherUser, otherGroup, 0666)},
+        {"a file 02664 in a setgid directory: its group and setgid bit kept",
+         [](const TempDir& d) {
+             if (geteuid() != 0) return std::string(needsRoot);
+             the_corner(d);
+             own(d.file("jwc_temp.txt"), nobodyUser, nobodyGroup, 02664);
+             own(d.path(), 0, sharedGroup, 02777);
+             return std::string();
+         },
+         {{"jwc_temp.txt", typicalArc}}, as_user(), owned(nobodyUser, nobodyGroup, 02664)},
+        {"setuid, setgid and sticky bits: kept", [](const TempDir& d) { return with_mode(d, 07755); },
+         {{"jwc_temp.txt", typicalArc}}, {}, owned(geteuid(), getegid(), 07755)},
+        {"the new file's mode refused: the arc in place, the mode kept",
+         [](const TempDir& d) { return with_mode(d, 0644); }, {{"jwc_temp.txt", typicalArc}},
+         injecting({"fchmod:error=EPERM"}), same_file},
+        {"a POSIX access ACL: kept, the arc in place",
+         [](const TempDir& d) {
+             the_corner(d);
+             const std::string setfacl =
+                 "setfacl -m u:" + std::to_string(otherUser) + ":rw " + d.file("jwc_temp.txt") + " 2>/dev/null";
+             if (std::system(setfacl.c_str()) == 0)
+                 return std::string();
+             return std::string("setfacl cannot give the file an ACL here");
+         },
+         {{"jwc_temp.txt", typicalArc}}, {},
+         [](const TempDir& d, const FileId& before) {
+             same_file(d, before);
+             // A 4-byte header and 8 bytes for each entry: the user's beside the mode's three, and the mask.
+             EXPECT_EQ(4 + 5 * 8, getxattr(d.file("jwc_temp.txt").c_str(), "system.posix_acl_access", nullptr, 0))
+                 << "the ACL is lost";
+         }},
+        {"a user.* extended attribute: kept, the arc in place", with_attribute("user.origin"),
+         {{"jwc_temp.txt", typicalArc}}, {}, attribute_kept("user.origin")},
+        {"a trusted.* extended attribute: kept, the arc in place", with_attribute("trusted.origin"),
+         {{"jwc_temp.txt", typicalArc}}, {}, attribute_kept("trusted.origin")},
+        // A link's target is relative to the link's directory, not to the
+        // working directory.
+        {"a chain of relative links, run from another directory: the target replaced, the links kept",
+         [](const TempDir& d) {
+             fs::create_directory(d.file("real"));
+             fs::create_directory(d.file("sub"));
+             write_file(d.file("real/jwc_temp.txt"), corner);
+             fs::create_symlink("../real/jwc_temp.txt", d.file("sub/link"));
+             fs::create_symlink("sub/link", d.file("jwc_temp.txt"));
+             return std::string();
+         },
+         {{"real/jwc_temp.txt", typicalArc}}, {}, nullptr, true},
+        // A file made where none was: 0666 less the umask, as any program makes it.
+        {"no exchange file, umask 022: the message in a file 0644", [](const TempDir&) { return std::string(); },
+         {{"jwc_temp.txt", cannotOpenRecord}}, with_umask(022), owned(geteuid(), getegid(), 0644)},
+        {"no exchange file, umask 077: the message in a file 0600", [](const TempDir&) { return std::string(); },
+         {{"jwc_temp.txt", cannotOpenRecord}}, with_umask(077), owned(geteuid(), getegid(), 0600)},
+    };
+}
+
+}  // namespace
+
+TEST(Faults, InPlaceLinksOwnersAndModes)
+{
+    for (const KeptCase& c : kept_cases()) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string refused = c.setup(dir);
+        if (!refused.empty()) {
+            std::cout << "skipped \"" << c.what << "\": " << refused << "\n";
+            continue;
         }
-        for (const auto& file : after)
-            EXPECT_TRUE(before.count(file.first)) << file.first << " made: " << testing::PrintToString(file.second);
+        Snapshot expected = snapshot(dir.path());
+        for (const auto& change : c.changes) expected[change.first] = change.second;
+        const FileId before = file_exists(dir.file("jwc_temp.txt")) ? file_id(dir.file("jwc_temp.txt")) : FileId{};
+        const TempDir elsewhere;
+        const ToolResult r = run_tool(exchange_args(dir), c.elsewhere ? elsewhere.path() : dir.path(), c.options);
+        EXPECT_EQ(0, r.exitStatus);
+        EXPECT_EQ("", r.output);
+        if (c.check) c.check(dir, before);
+        set_mode(dir.path(), fs::perms::all);  // lets the snapshot list what the case locked
+        expect_files(expected, snapshot(dir.path()));
+    }
+}
+
+// In place on a full file system: the outcome is longer than the file and
+// needs a block that is not there, so the file is left as it was instead
+// of being cut to nothing. The file holds no block of its own (a hole here,
+// as a file system that keeps small files inside the inode also gives).
+TEST(Faults, FullFileSystemInPlace)
+{
+    TempDir dir;
+    set_mode(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const std::string mountPoint = dir.file("full");
+    const SmallFileSystem full(mountPoint, "size=64k,mode=0755");
+    if (!full.mounted()) GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (" << full.error() << ")";
+    const std::string exchangeDir = mountPoint + "/";
+    const int fd = open((exchangeDir + "jwc_temp.txt").c_str(), O_WRONLY | O_CREAT, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ftruncate(fd, 16));  // shorter than the message the run writes
+    close(fd);
+    own(exchangeDir + "jwc_temp.txt", geteuid(), getegid(), 0666);
+    fill_to_the_last_byte(exchangeDir);
+    const Snapshot before = snapshot(mountPoint);
+
+    const ToolResult r = run_tool({"/P" + exchangeDir}, dir.path(), as_user());
+    EXPECT_EQ(0, r.exitStatus);
+    EXPECT_EQ("", r.output);
+    expect_files(before, snapshot(mountPoint));
+}
+
+namespace {
+
+// The process a wrapper (strace) started: its one child.
+pid_t child_of(long long process)
+{
+    const std::string pid = std::to_string(process);
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    pid_t child = -1;
+    children >> child;
+    return child;
+}
+
+// Polls what until it holds or 5 s pass.
+bool wait_until(const std::function<bool()>& what)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!what()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        usleep(500);
+    }
+    return true;
+}
+
+}  // namespace
+
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT while the outcome is being written,
+// strace holding the run there: to a new file (held at its write), the
+// handler removes it and the run ends by the signal, the host's bytes
+// untouched; in place (held once the file is cut, whichever call cuts it),
+// the signal waits until the outcome is whole and the file closed.
+TEST(Faults, EndingSignalsLeaveNoNewFile)
+{
+    struct Way {
+        const char* what;
+        bool inPlace;
+        const char* hold;
+        int runs;
+    };
+    const Way ways[] = {{"a new file renamed over it", false, "write:delay_enter=100000", 20},
+                        {"in place", true, "openat,ftruncate:delay_exit=50000", 5}};
+    for (const Way& way : ways) {
+        for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+            for (int run = 0; run < way.runs; ++run) {
+                SCOPED_TRACE(std::string(way.what) + ", " + strsignal(signalNumber) + ", run " + std::to_string(run));
+                TempDir dir;
+                if (way.inPlace) {
+                    in_locked_directory(dir);
+                } else {
+                    the_corner(dir);
+                }
+                RunOptions options = injecting({way.hold});
+                options.unprivileged = way.inPlace;
+                const TempDir elsewhere;  // where a core dump of SIGQUIT would go
+                StartedTool tool = start_tool(exchange_args(dir), elsewhere.path(), options);
+                // The moment: the new file made, or the exchange file cut.
+                const bool reached = wait_until([&] {
+                    if (way.inPlace) return fs::file_size(dir.file("jwc_temp.txt")) == 0;
+                    for (const auto& e : fs::directory_iterator(dir.path()))
+                        if (e.path().filename().string().compare(0, sizeof tempPrefix - 1, tempPrefix) == 0)
+                            return true;
+                    return false;
+                });
+                const pid_t child = child_of(tool.process);
+                if (reached && child > 0) kill(child, signalNumber);
+                const ToolResult r = wait_tool(tool);
+                ASSERT_TRUE(reached) << "the run never reached the write: " << r.output;
+                EXPECT_EQ(128 + signalNumber, r.exitStatus) << "not ended by the signal";
+                set_mode(dir.path(), fs::perms::all);
+                Snapshot expected = {{"jwc_temp.txt", way.inPlace ? typicalArc : corner}};
+                expect_files(expected, snapshot(dir.path()));
+            }
+        }
     }
 }
 

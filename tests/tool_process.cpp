@@ -15,6 +15,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -205,6 +206,16 @@ StartedTool start_tool(const std::vector<std::string>& args, const std::string& 
         dup2(fd, 1);
         dup2(fd, 2);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        // The signals that end a run reach it as they reach a run the host
+        // starts, whatever the test runner ignores or blocks.
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+            signal(s, SIG_DFL);
+            sigaddset(&ending, s);
+        }
+        sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+        if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
         if (options.fileSizeLimit >= 0) {
             const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
