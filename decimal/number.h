@@ -18,9 +18,11 @@ inline bool is_c_space(char c)
 // digits, so beyond the 800th they only tell whether the number lies exactly
 // on such a point or just past it. So a number of any length takes a fixed
 // size.
+//
+// One of static storage, zero-initialised, is the empty number (no digit,
+// value 0), as is any after clear(); NumberScanner::start clears it.
 class DecimalNumber {
 public:
-    // The empty number: no digit, value 0.
     void clear();
     // The double nearest the number (ties to even), the same bits on every
     // platform; beyond the range of double +-inf, below it +-0; 0 without a
@@ -37,16 +39,16 @@ private:
 
     double magnitude() const;
 
-    std::uint64_t mantissa_ = 0;  // the first significant digits, at most 19
-    std::int64_t exponent_ = 0;   // the number is mantissa_ x 10^exponent_, digits_ below it
-    std::int64_t written_ = 0;    // the exponent written after e or E, without its sign
-    int taken_ = 0;               // significant digits in mantissa_
-    int kept_ = 0;                // significant digits after those, in digits_
-    bool digit_ = false;          // a digit at all: "-" and "." are no number
-    bool negative_ = false;
-    bool writtenNegative_ = false;
-    bool truncated_ = false;      // a non-zero digit after mantissa_'s
-    bool sticky_ = false;         // a non-zero digit after the 800th
+    std::uint64_t mantissa_;  // the first significant digits, at most 19
+    std::int64_t exponent_;   // the number is mantissa_ x 10^exponent_, digits_ below it
+    std::int64_t written_;    // the exponent written after e or E, without its sign
+    int taken_;               // significant digits in mantissa_
+    int kept_;                // significant digits after those, in digits_
+    bool digit_;          // a digit at all: "-" and "." are no number
+    bool negative_;
+    bool writtenNegative_;
+    bool truncated_;      // a non-zero digit after mantissa_'s
+    bool sticky_;         // a non-zero digit after the 800th
     char digits_[significantDigits - mantissaDigits];
 };
 

@@ -8,7 +8,7 @@ int lineCount;
 bool lineWithoutDirection;
 ArcRecord arcTable[storedElementCount];
 int arcCount;
-double scaleTable[layerGroupCount];
+DecimalNumber scaleTable[layerGroupCount];
 std::int16_t layerGroup;
 Point hnPoint1, hnPoint2;
 Point basePoint, sidePoint;
@@ -21,7 +21,7 @@ void reset_elements()
     lineCount = 0;
     lineWithoutDirection = false;
     arcCount = 0;
-    for (double& scale : scaleTable) scale = 0.0;
+    for (DecimalNumber& scale : scaleTable) scale.clear();
     layerGroup = 0;
     hnPoint1 = hnPoint2 = Point{};
     basePoint = sidePoint = Point{};

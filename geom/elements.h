@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "decimal/number.h"
 #include "geom/geom.h"
 
 constexpr int storedElementCount = 2;  // lines and arcs beyond two are only counted
@@ -14,7 +15,9 @@ extern int lineCount;                             // line records in the file, a
 extern bool lineWithoutDirection;                 // a stored line's end points coincided when read
 extern ArcRecord arcTable[storedElementCount];    // the first two arcs, angles in radians
 extern int arcCount;                              // "ci" records in the file, also beyond two
-extern double scaleTable[layerGroupCount];        // scale of each layer group; starts at 0
+// The scale of each layer group, as the last "hs" record wrote it; each is
+// converted only when an "lg" record uses it. Start at 0.
+extern DecimalNumber scaleTable[layerGroupCount];
 extern std::int16_t layerGroup;                   // the last "lg" record; valid 0 to 15
 extern Point hnPoint1, hnPoint2;                  // the two indicated points
 
