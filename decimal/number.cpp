@@ -71,6 +71,11 @@ void DecimalNumber::clear()
 double DecimalNumber::value() const
 {
     if (!digit_) return 0.0;
+    // Plain digits, no more than a double holds exactly: the integer itself.
+    if (exponent_ == 0 && written_ == 0 && mantissa_ <= exactMantissa && !truncated_) {
+        const double m = static_cast<double>(static_cast<std::int64_t>(mantissa_));
+        return negative_ ? -m : m;
+    }
     const double m = magnitude();
     return negative_ ? -m : m;
 }
@@ -125,13 +130,6 @@ double DecimalNumber::magnitude() const
     return from_adjusted(am);
 }
 
-void NumberScanner::start(DecimalNumber& into)
-{
-    into.clear();
-    number_ = &into;
-    state_ = Start;
-}
-
 namespace {
 
 // Eight characters at p as one integer, the first in its lowest byte (every
@@ -164,6 +162,26 @@ std::uint32_t eight_digit_value(std::uint64_t v)
     return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
 }
 
+// The same for four characters.
+std::uint32_t four_characters(const char* p)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+bool four_digits(std::uint32_t v)
+{
+    return (v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
+}
+
+std::uint32_t four_digit_value(std::uint32_t v)
+{
+    v -= 0x30303030u;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
+    return (v * 100 + (v >> 16)) & 0xFFFFu;
+}
+
 // The end of the run of digits that starts at p.
 const char* digits_end(const char* p, const char* end)
 {
@@ -183,7 +201,7 @@ bool any_nonzero(const char* p, const char* q)
 }
 
 // Takes the digits at p into the mantissa while it has room; returns where
-// it stopped. With `eights`, eight at a time first where it can: worth it
+// it stopped. With `eights`, eight at a time first where it can, then four: worth it
 // after the point, where long runs of digits are common, not before it,
 // where a drawing's coordinates have a few.
 template <bool eights>
@@ -197,10 +215,20 @@ inline __attribute__((always_inline)) const char* mantissa_digits(const char* p,
         p += 8;
         taken += 8;
     }
-    const char* const first = p;
-    const char* const stop = end - p > DecimalNumber::mantissaDigits - taken ? p + (DecimalNumber::mantissaDigits - taken) : end;
-    for (; p < stop && is_digit(*p); ++p) m = m * 10 + static_cast<unsigned char>(*p - '0');
-    taken += static_cast<int>(p - first);
+    if (eights && taken <= DecimalNumber::mantissaDigits - 4 && end - p >= 4) {
+        const std::uint32_t v = four_characters(p);
+        if (four_digits(v)) {
+            m = m * 10000 + four_digit_value(v);
+            p += 4;
+            taken += 4;
+        }
+    }
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p - '0');
+        if (digit > 9 || taken == DecimalNumber::mantissaDigits) break;
+        m = m * 10 + digit;
+        ++taken;
+    }
     return p;
 }
 
@@ -229,7 +257,7 @@ const char* NumberScanner::kept_digits(const char* p, const char* end)
 // 0 and are not counted, though after the point each lowers the exponent, as
 // does each digit of the mantissa there. Digits after the mantissa's raise
 // the exponent before the point and leave it after.
-const char* NumberScanner::scan(const char* p, const char* const end)
+const char* NumberScanner::scan_from_state(const char* p, const char* const end)
 {
     DecimalNumber& n = *number_;
     std::uint64_t m = n.mantissa_;
@@ -249,6 +277,7 @@ const char* NumberScanner::scan(const char* p, const char* const end)
     }
 
 start:
+    if (p < end && is_digit(*p)) goto firstDigit;  // the common case first
     while (p < end && (*p == '\t' || *p == '\v' || *p == '\f')) ++p;
     if (p == end) goto done;
     if (*p == '+' || *p == '-') {
@@ -263,6 +292,7 @@ sign:
         goto leadingPoint;
     }
     if (!is_digit(*p)) goto done;
+firstDigit:
     n.digit_ = true;
     state_ = Integer;
 integer:

@@ -2,6 +2,7 @@
 // batch file's radius field and the "/R" option.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The white space of the C locale: space, \t, \n, \v, \f and \r. The number
@@ -61,10 +62,48 @@ class NumberScanner {
 public:
     // Begins a number into `into`, which it clears. The white space skipped
     // here is that which can stand inside a token: tab, \v and \f.
-    void start(DecimalNumber& into);
+    void start(DecimalNumber& into)
+    {
+        into.clear();
+        number_ = &into;
+        state_ = Start;
+    }
     // Takes the characters at the start of [p, end) that continue the number
     // and returns the first that does not (end when all do).
-    const char* scan(const char* p, const char* end);
+    const char* scan(const char* p, const char* end)
+    {
+        // A number that begins with a digit, or a sign and a digit, the most
+        // common, has its sign and integer digits taken here; what follows them, and every other
+        // start, is scan_from_state's.
+        if (state_ == Start && p < end) {
+            const char* q = p;
+            const bool negative = *q == '-';
+            if (negative || *q == '+') ++q;
+            if (q == end || static_cast<unsigned char>(*q - '0') > 9) return scan_from_state(p, end);
+            number_->negative_ = negative;
+            while (q < end && *q == '0') ++q;  // leading zeros are not significant
+            const char* const digits = q;
+            std::uint64_t m = 0;
+            while (q < end && static_cast<unsigned char>(*q - '0') <= 9 && q - digits < DecimalNumber::mantissaDigits)
+                m = m * 10 + static_cast<unsigned char>(*q++ - '0');
+            number_->mantissa_ = m;
+            number_->taken_ = static_cast<int>(q - digits);
+            number_->digit_ = true;
+            state_ = Integer;
+            if (q == end) return q;
+            p = q;
+            if (*q == '.') {
+                state_ = Fraction;
+                ++p;
+            } else if (*q == 'e' || *q == 'E') {
+                state_ = ExponentMark;
+                ++p;
+            } else if (static_cast<unsigned char>(*q - '0') > 9) {
+                return q;
+            }
+        }
+        return scan_from_state(p, end);
+    }
     // Every character taken belongs to the number: false before its first
     // digit, and after an e, or an e and a sign, with no digit yet ("1e" is
     // the number 1 and an e).
@@ -78,6 +117,7 @@ public:
 private:
     enum State : unsigned char { Start, Sign, Integer, LeadingPoint, Fraction, ExponentMark, ExponentSign, Exponent };
 
+    const char* scan_from_state(const char* p, const char* end);
     const char* kept_digits(const char* p, const char* end);
 
     DecimalNumber* number_ = nullptr;
@@ -93,6 +133,23 @@ inline double read_number(const char* begin, const char* end)
 {
     const char* stop = nullptr;
     return read_number(begin, end, &stop);
+}
+// Where a plain decimal at p ends (an optional sign, digits, an optional
+// point and digits, at least one digit, no exponent): a number by the rule
+// above, found without setting the scanner up. nullptr when p holds none.
+inline const char* plain_decimal_end(const char* p, const char* end)
+{
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    const char* const digits = p;
+    while (p < end && static_cast<unsigned char>(*p - '0') <= 9) ++p;
+    std::ptrdiff_t count = p - digits;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p < end && static_cast<unsigned char>(*p - '0') <= 9) ++p;
+        count += p - fraction;
+    }
+    if (count == 0 || (p < end && (*p == 'e' || *p == 'E'))) return nullptr;
+    return p;
 }
 // True when [begin, end) holds a number and nothing after it.
 bool is_entire_number(const char* begin, const char* end);

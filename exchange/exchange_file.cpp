@@ -101,6 +101,26 @@ void count(int& n)
     if (n < INT_MAX) ++n;
 }
 
+// Drops every carriage return from buf[0, n); returns the new length.
+std::size_t drop_carriage_returns(char* buf, std::size_t n)
+{
+    char* cr = static_cast<char*>(std::memchr(buf, '\r', n));
+    if (!cr) return n;
+    char* out = cr;
+    for (const char* p = cr + 1; p < buf + n; ++p)
+        if (*p != '\r') *out++ = *p;
+    return static_cast<std::size_t>(out - buf);
+}
+
+// A plain decimal and a space, within the piece: a first token entirely a
+// number, the common one of a line record. Enough for a line that is only
+// counted; any other first token takes the scanner.
+bool counted_line(const char* p, const char* end)
+{
+    const char* const q = plain_decimal_end(p, end);
+    return q && q < end && *q == ' ';
+}
+
 }  // namespace
 
 // The layer group's number, one character at a time, as the "%hx" input
@@ -155,7 +175,7 @@ void ExchangeRecordReader::apply_layer_group()
         layerGroup = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
     }
     if (layerGroup < 0 || layerGroup >= layerGroupCount) return;
-    const double scale = scaleTable[layerGroup].value();
+    const double scale = layer_scale(layerGroup);
     coordTolerance = scale * baseCoordTolerance;
     fineTolerance = scale * baseFineTolerance;
 }
@@ -169,12 +189,18 @@ void ExchangeRecordReader::begin_record(Record record)
     taken_ = record == Record::Line ? 1 : 0;  // x1 is the first token's
     for (int i = taken_; i < 5; ++i) values_[i] = 0.0;
     if (record == Record::Line && wanted_ != 0) values_[0] = number_.value();
+    if (record == Record::Scales) {
+        scaleTable.length = 0;
+        scaleTable.read = false;
+        phase_ = Phase::ScaleText;
+        return;
+    }
     next_token();
 }
 
 void ExchangeRecordReader::begin_number()
 {
-    scanner_.start(record_ == Record::Scales ? scaleTable[taken_] : number_);
+    scanner_.start(record_ == Record::Scales ? scaleTable.numbers[taken_] : number_);
     phase_ = Phase::Number;
 }
 
@@ -196,7 +222,7 @@ void ExchangeRecordReader::next_token()
 
 void ExchangeRecordReader::end_line()
 {
-    apply_record();
+    if (record_ != Record::None) apply_record();
     phase_ = Phase::LineStart;
 }
 
@@ -220,7 +246,8 @@ void ExchangeRecordReader::apply_record()
         count(lineCount);
         break;
     case Record::Scales:
-        for (int g = taken_; g < layerGroupCount; ++g) scaleTable[g].clear();
+        if (scaleTable.read)
+            for (int g = taken_; g < layerGroupCount; ++g) scaleTable.numbers[g].clear();
         break;
     case Record::Points:
         hnPoint1 = {values_[0], values_[1]};
@@ -258,6 +285,17 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
             if (p == end) return;
             if (*p == '\n') {  // no token, or only the line feed: nothing to do
                 ++p;
+                continue;
+            }
+            if (lineCount >= storedElementCount && counted_line(p, end)) {
+                count(lineCount);
+                // To the next line at once: most lines of a large file are these.
+                const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+                if (!lineFeed) {
+                    phase_ = Phase::SkipLine;
+                    return;
+                }
+                p = static_cast<const char*>(lineFeed) + 1;
                 continue;
             }
             if (may_begin_number(*p)) {
@@ -356,6 +394,35 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
             }
             continue;
 
+        case Phase::ScaleText: {
+            // Kept as text up to the line feed, carriage returns dropped;
+            // too long a text is read after all, scale by scale, from the
+            // start: what is kept is then read as if it had just come.
+            const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            const char* const stop = lineFeed ? static_cast<const char*>(lineFeed) : end;
+            const std::size_t n = static_cast<std::size_t>(stop - p);
+            if (n <= static_cast<std::size_t>(ScaleRecord::textSize - scaleTable.length)) {
+                char* const to = scaleTable.text + scaleTable.length;
+                std::memcpy(to, p, n);
+                scaleTable.length += static_cast<int>(drop_carriage_returns(to, n));
+                p = stop;
+            }
+            for (; p < stop && scaleTable.length < ScaleRecord::textSize; ++p)
+                if (*p != '\r') scaleTable.text[scaleTable.length++] = *p;
+            if (p < stop) {
+                scaleTable.read = true;
+                taken_ = 0;
+                wanted_ = layerGroupCount;
+                phase_ = Phase::Gap;
+                read(scaleTable.text, scaleTable.text + scaleTable.length);
+                continue;
+            }
+            if (!lineFeed) return;
+            ++p;
+            end_line();
+            continue;
+        }
+
         case Phase::SkipLine: {
             const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
             if (!lineFeed) return;
@@ -364,6 +431,20 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
             continue;
         }
         }
+    }
+}
+
+double layer_scale(int group)
+{
+    if (scaleTable.read) return scaleTable.numbers[group].value();
+    const char* p = scaleTable.text;
+    const char* const end = p + scaleTable.length;
+    for (int token = 0;; ++token) {
+        while (p < end && *p == ' ') ++p;
+        if (p == end) return 0.0;  // a scale the record does not give
+        const char* const begin = p;
+        while (p < end && *p != ' ') ++p;
+        if (token == group) return read_number(begin, p);
     }
 }
 

@@ -40,7 +40,9 @@ public:
     enum class Record : unsigned char { None, Line, Scales, Points, Arc };
 
 private:
-    enum class Phase : unsigned char { LineStart, Word, FirstNumber, LayerGroup, Gap, Number, TokenRest, SkipLine };
+    enum class Phase : unsigned char {
+        LineStart, Word, FirstNumber, LayerGroup, ScaleText, Gap, Number, TokenRest, SkipLine
+    };
     enum class Hex : unsigned char { Space, Sign, Zero, ZeroX, Digits };
 
     void read(const char* p, const char* end);
@@ -68,6 +70,10 @@ private:
     NumberScanner scanner_;
     DecimalNumber number_;  // the number being read, but a scale
 };
+
+// The scale of a layer group, 0 to 15, as the last "hs" record read gives it:
+// the number its token holds, 0 where it has none.
+double layer_scale(int group);
 
 // How much of the file the reader takes at a time.
 constexpr std::size_t exchangeChunkSize = 64 * 1024;

@@ -65,8 +65,8 @@ TEST_F(ExchangeReader, TolerancesTakeTheScalesInForceAtTheLayerGroupRecord)
         lines_in_pieces(text, piece);
         EXPECT_DOUBLE_EQ(2 * 0.0009, coordTolerance);
         EXPECT_DOUBLE_EQ(2 * 1e-6, fineTolerance);
-        EXPECT_EQ(7.0, scaleTable[0].value());
-        EXPECT_EQ(8.0, scaleTable[15].value());
+        EXPECT_EQ(7.0, layer_scale(0));
+        EXPECT_EQ(8.0, layer_scale(15));
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(ExchangeReader, ScalesAreReadTokenByToken)
     // Repeated, changing and missing scales; the last token carries the line feed.
     lines("hs 1 1 2 2 1 10 1.0 1.0 -3 -3 1e1 1e1 5 5 5\n");
     const double expected[layerGroupCount] = {1, 1, 2, 2, 1, 10, 1, 1, -3, -3, 10, 10, 5, 5, 5, 0};
-    for (int g = 0; g < layerGroupCount; ++g) EXPECT_EQ(expected[g], scaleTable[g].value()) << "group " << g;
+    for (int g = 0; g < layerGroupCount; ++g) EXPECT_EQ(expected[g], layer_scale(g)) << "group " << g;
 }
 
 struct GroupCase {
@@ -212,8 +212,8 @@ TEST_F(ExchangeReader, LineRecordSyntax)
 TEST_F(ExchangeReader, KeywordsAreExactTokens)
 {
     lines("hs\nhs 7\nHS 9\nhn 1 2 3 4\nhn 5 6 7 8\nhnx 9 9 9 9\nci\nCI 1 2 3\n");
-    EXPECT_EQ(7.0, scaleTable[0].value());  // "hs\n" alone is not the keyword
-    EXPECT_EQ(0.0, scaleTable[1].value());
+    EXPECT_EQ(7.0, layer_scale(0));  // "hs\n" alone is not the keyword
+    EXPECT_EQ(0.0, layer_scale(1));
     EXPECT_EQ(5.0, hnPoint1.x);  // the second "hn" replaces the first
     EXPECT_EQ(6.0, hnPoint1.y);
     EXPECT_EQ(7.0, hnPoint2.x);
@@ -328,7 +328,7 @@ TEST_F(ExchangeFile, LongLinesAreReadWhole)
     std::string bytes = hs + "\r\nlg0\r\n" + std::string(100000, ' ') + "1 2 3 4\r\n" + "5 6 7 8\r\n";
     ASSERT_EQ(Ok, read(bytes));
     EXPECT_EQ(2, lineCount);
-    EXPECT_EQ(2.0, scaleTable[15].value());
+    EXPECT_EQ(2.0, layer_scale(15));
     EXPECT_DOUBLE_EQ(2 * 0.0009, coordTolerance);
     EXPECT_EQ(4.0, lineTable[0].y2);
     EXPECT_EQ(5.0, lineTable[1].x1);

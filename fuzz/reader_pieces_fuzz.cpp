@@ -33,7 +33,7 @@ ReaderState read_in_pieces(const std::uint8_t* data, std::size_t size, std::size
     s.lineCount = ::lineCount;
     std::memcpy(s.arcs, arcTable, sizeof s.arcs);
     s.arcCount = ::arcCount;
-    for (int g = 0; g < layerGroupCount; ++g) s.scales[g] = scaleTable[g].value();
+    for (int g = 0; g < layerGroupCount; ++g) s.scales[g] = layer_scale(g);
     s.layerGroup = ::layerGroup;
     s.hn1 = hnPoint1;
     s.hn2 = hnPoint2;
