@@ -78,6 +78,39 @@ TEST_F(ExchangeReader, ScalesAreReadTokenByToken)
     for (int g = 0; g < layerGroupCount; ++g) EXPECT_EQ(expected[g], layer_scale(g)) << "group " << g;
 }
 
+// The last "hs" record is kept as text while it fits, and read scale by
+// scale when it does not: records on either side of that limit, with
+// carriage returns inside and before the line feed, give the scales their
+// tokens hold, read whole and byte by byte.
+TEST_F(ExchangeReader, ScalesOfAnyLengthOfRecord)
+{
+    struct Case {
+        const char* what;
+        std::size_t spaces;  // before each scale
+        const char* crs;     // after each scale
+    };
+    const Case cases[] = {
+        {"short", 1, ""},
+        {"just within the text kept", 14, ""},  // 16 x (14 + 2) = 256 characters
+        {"one over it", 14, " "},
+        {"within it once the CRs are gone", 14, "\r"},
+        {"far over it, CRs inside", 40, "\r"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "hs";
+        for (int g = 0; g < layerGroupCount; ++g)
+            text += std::string(c.spaces, ' ') + std::to_string(g % 10) + (g < 10 ? "" : "\r") + "." + c.crs;
+        text += "\r\nlg7\r\n";
+        for (std::size_t piece : {text.size(), std::size_t{1}}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << piece);
+            reset_elements();
+            lines_in_pieces(text, piece);
+            for (int g = 0; g < layerGroupCount; ++g) EXPECT_EQ(g % 10, layer_scale(g)) << "group " << g;
+            EXPECT_DOUBLE_EQ(7 * 0.0009, coordTolerance);
+        }
+    }
+}
+
 struct GroupCase {
     const char* record;
     int group;     // layerGroup afterwards (it starts at 3 here)
@@ -102,14 +135,16 @@ TEST_F(ExchangeReader, LayerGroupReadsLikeHexInto16Bits)
 {
     for (const GroupCase& c : groupCases) {
         SCOPED_TRACE(c.record);
-        reset_elements();
-        lines("hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nlg3\n");
-        coordTolerance = baseCoordTolerance;  // marks "left as it was"
-        fineTolerance = baseFineTolerance;
-        lines(c.record);
-        EXPECT_EQ(c.group, layerGroup);
-        EXPECT_DOUBLE_EQ(c.factor * baseCoordTolerance, coordTolerance);
-        EXPECT_DOUBLE_EQ(c.factor * baseFineTolerance, fineTolerance);
+        for (std::size_t piece : {std::size_t{64}, std::size_t{1}}) {  // whole, and byte by byte
+            reset_elements();
+            lines("hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nlg3\n");
+            coordTolerance = baseCoordTolerance;  // marks "left as it was"
+            fineTolerance = baseFineTolerance;
+            lines_in_pieces(c.record, piece);
+            EXPECT_EQ(c.group, layerGroup) << "pieces of " << piece;
+            EXPECT_DOUBLE_EQ(c.factor * baseCoordTolerance, coordTolerance);
+            EXPECT_DOUBLE_EQ(c.factor * baseFineTolerance, fineTolerance);
+        }
     }
 }
 
