@@ -134,6 +134,14 @@ inline double read_number(const char* begin, const char* end)
     const char* stop = nullptr;
     return read_number(begin, end, &stop);
 }
+// Whether a number can begin with c inside a token, where no space stands:
+// a digit, a sign, a point, or the white space tab, \v and \f ("\t3" is a
+// number).
+inline bool may_begin_number(char c)
+{
+    return static_cast<unsigned char>(c - '0') <= 9 || c == '+' || c == '-' || c == '.' || c == '\t' || c == '\v' ||
+           c == '\f';
+}
 // Where a plain decimal at p ends (an optional sign, digits, an optional
 // point and digits, at least one digit, no exponent): a number by the rule
 // above, found without setting the scanner up. nullptr when p holds none.

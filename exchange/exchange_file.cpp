@@ -56,18 +56,10 @@ constexpr int lineNumbers = 4;  // x1, y1, x2, y2
 // The numbers a record reads from its line, counting a line record's first.
 int numbers_read(Record record)
 {
-    switch (record) {
-    case Record::Line:
-        return lineCount < storedElementCount ? lineNumbers : 0;
-    case Record::Arc:
-        return arcCount < storedElementCount ? keywordRecords[2].numbers : 0;
-    case Record::Scales:
-        return keywordRecords[0].numbers;
-    case Record::Points:
-        return keywordRecords[1].numbers;
-    case Record::None:
-        break;
-    }
+    if (record == Record::Line) return lineCount < storedElementCount ? lineNumbers : 0;
+    if (record == Record::Arc && arcCount >= storedElementCount) return 0;
+    for (const KeywordRecord& k : keywordRecords)
+        if (k.record == record) return k.numbers;
     return 0;
 }
 
@@ -77,15 +69,6 @@ Record keyword_record(const char (&word)[2])
     for (const KeywordRecord& k : keywordRecords)
         if (word[0] == k.keyword[0] && word[1] == k.keyword[1]) return k.record;
     return Record::None;
-}
-
-// A number can begin with these; a keyword begins with a letter. The white
-// space of the number rule that can stand inside a token counts: "\t3" is a
-// number.
-bool may_begin_number(char c)
-{
-    return static_cast<unsigned char>(c - '0') <= 9 || c == '+' || c == '-' || c == '.' || c == '\t' || c == '\v' ||
-           c == '\f';
 }
 
 int hex_digit(char c)
@@ -187,7 +170,7 @@ void ExchangeRecordReader::begin_record(Record record)
     record_ = record;
     wanted_ = numbers_read(record);
     taken_ = record == Record::Line ? 1 : 0;  // x1 is the first token's
-    for (int i = taken_; i < 5; ++i) values_[i] = 0.0;
+    for (double& v : values_) v = 0.0;
     if (record == Record::Line && wanted_ != 0) values_[0] = number_.value();
     if (record == Record::Scales) {
         scaleTable.length = 0;
@@ -298,7 +281,7 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
                 p = static_cast<const char*>(lineFeed) + 1;
                 continue;
             }
-            if (may_begin_number(*p)) {
+            if (may_begin_number(*p)) {  // a keyword begins with a letter
                 scanner_.start(number_);
                 phase_ = Phase::FirstNumber;
             } else {

@@ -59,7 +59,7 @@ private:
     Record record_ = Record::None;
     int wanted_ = 0;  // the numbers the record reads, counting a line record's first
     int taken_ = 0;   // those read so far on this line
-    double values_[5] = {};
+    double values_[5] = {};  // the numbers of a line, "hn" or "ci" record: at most an arc's five
     char word_[2] = {};
     int wordLength_ = 0;
     Hex hex_ = Hex::Space;
