@@ -100,7 +100,9 @@ std::size_t drop_carriage_returns(char* buf, std::size_t n)
 // counted; any other first token takes the scanner.
 bool counted_line(const char* p, const char* end)
 {
-    const char* const q = plain_decimal_end(p, end);
+    const char* q = p;
+    while (q < end && static_cast<unsigned char>(*q - '0') <= 9) ++q;  // digits alone, the most common
+    if (q == p || q == end || *q != ' ') q = plain_decimal_end(p, end);
     return q && q < end && *q == ' ';
 }
 
