@@ -10,7 +10,9 @@
 #      and 10^6 records of the shape; instructions per byte =
 #      (instructions on the file - instructions of the typical run) / bytes,
 #      and the peak memory of the run;
-#   3. the three constructions in-process (Google Benchmark), ns per fillet.
+#   3. the three constructions in-process (Google Benchmark), ns per fillet;
+#   4. read_number in-process, instructions per number (callgrind, inclusive)
+#      over 10^4 numbers of each shape (bench/number_bench.cpp).
 # Usage: bench/run.sh            (installs valgrind, hyperfine and GNU time if missing)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +28,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$out" -DFILLET_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out" -j"$(nproc)" --target fillet constructions_bench >/dev/null
+cmake --build "$out" -j"$(nproc)" --target fillet constructions_bench number_bench >/dev/null
 gcc -O2 -static "$root/bench/baseline.c" -o "$out/baseline"
 tool=$out/fillet
 base=$out/baseline
@@ -122,3 +124,23 @@ echo
 
 echo "3. constructions in-process (ns per fillet)"
 "$out/constructions_bench" --benchmark_min_time=0.5 2>/dev/null | sed -n '/^Line\|^Arc/s/^/   /p'
+echo
+
+echo "4. read_number in-process: instructions per number, inclusive, over 10^4 of each shape"
+printf '   %-34s %8s %8s\n' shape instr goal
+for shape in int fixed6 digits17 digits40; do
+  i=$("$valgrind" --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='read_number*' \
+        "$out/number_bench" "$shape" 2>&1 | sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
+  per=$(python3 -c "print(round($i / 10000))")
+  case $shape in
+    int) what="integers of up to 5 digits"; goal="" ;;
+    fixed6) what="%.6f of +-10^4"; goal="" ;;
+    digits17) what="17 significant digits (%.17g)"; goal=400 ;;
+    digits40) what="40 significant digits"; goal=800 ;;
+  esac
+  if [ -n "$goal" ]; then
+    printf '   %-34s %8s %8s  %s\n' "$what" "$per" "<= $goal" "$(verdict "$per <= $goal")"
+  else
+    printf '   %-34s %8s\n' "$what" "$per"
+  fi
+done

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -90,37 +90,56 @@ TEST(Number, HardCasesRoundToTheNearestDouble)
     }
 }
 
-// The exact decision alone, from estimates up to three doubles off either
-// way (as a C runtime's conversion might be), and from 0 and the largest
-// double for numbers near them: always the same bits as the table.
-TEST(Number, ExactDecisionFromAnyEstimate)
+// The scanner resumes where a piece ends: each hard case handed over in
+// pieces of 1 to 7 bytes gives the same bits as in one piece, and is a
+// number to its end.
+TEST(Number, ReadInPiecesAsInOne)
 {
-    const std::uint64_t infinityBits = bits_of(inf);
     for (const number_cases::HardNumber& c : number_cases::hardNumbers) {
-        const char* digits = c.text;
-        while (*digits == '+' || *digits == '-') ++digits;
         const char* end = c.text + std::strlen(c.text);
-        const std::uint64_t magnitude = c.bits & ~(std::uint64_t{1} << 63);
-        for (int off = -3; off <= 3; ++off) {
-            std::uint64_t start = magnitude + static_cast<std::uint64_t>(off);
-            if (static_cast<std::int64_t>(start) < 0 || start >= infinityBits) continue;
-            double estimate = 0.0;
-            std::memcpy(&estimate, &start, sizeof estimate);
-            EXPECT_EQ(magnitude, bits_of(nearest_double(digits, end, estimate))) << c.text << " from " << off;
-        }
-        if (magnitude < 8) {
-            EXPECT_EQ(magnitude, bits_of(nearest_double(digits, end, 0.0))) << c.text;
-        }
-        if (magnitude >= infinityBits - 8) {
-            EXPECT_EQ(magnitude, bits_of(nearest_double(digits, end, DBL_MAX))) << c.text;
+        for (std::size_t piece = 1; piece <= 7; ++piece) {
+            DecimalNumber number;
+            NumberScanner scanner;
+            scanner.start(number);
+            for (const char* p = c.text; p < end; p += piece) {
+                const char* pieceEnd = end - p < static_cast<std::ptrdiff_t>(piece) ? end : p + piece;
+                ASSERT_EQ(pieceEnd, scanner.scan(p, pieceEnd)) << c.text << " in pieces of " << piece;
+            }
+            EXPECT_TRUE(scanner.complete()) << c.text;
+            EXPECT_EQ(c.bits, bits_of(number.value())) << c.text << " in pieces of " << piece;
         }
     }
 }
 
+// An exponent without a digit is no part of the number, also when its
+// digits come in a later piece.
+TEST(Number, ExponentDecidedByTheNextPiece)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool complete;  // after the second piece
+        double value;
+    };
+    const Case cases[] = {
+        {"1e", "5", true, 1e5}, {"1e", "+", false, 1.0}, {"1e+", "2", true, 100.0},
+        {"1e", "x", false, 1.0}, {"-", "5", true, -5.0}, {"2.", "5e-1", true, 0.25},
+    };
+    for (const Case& c : cases) {
+        DecimalNumber number;
+        NumberScanner scanner;
+        scanner.start(number);
+        scanner.scan(c.first, c.first + std::strlen(c.first));
+        scanner.scan(c.second, c.second + std::strlen(c.second));
+        EXPECT_EQ(c.complete, scanner.complete()) << c.first << c.second;
+        EXPECT_EQ(c.value, number.value()) << c.first << c.second;
+    }
+}
+
 #if !defined(_WIN32)
-// Random numbers against std::from_chars, which is correctly rounded in
-// Linux's C++ library (MinGW's 32-bit one is not: it multiplies short
-// numbers in the x87 unit). Up to 20 digits with points and exponents
+// Random numbers against glibc's strtod, correctly rounded for any length in
+// its own multiple-precision arithmetic (std::from_chars is no independent
+// check: libstdc++ builds it on its own copy of fast_float). Up to 20 digits with points and exponents
 // around the edges of the exact range (10^22, 2^53), then up to 40 digits
 // over the whole range of double, beyond it at both ends.
 TEST(Number, SameValueAsTheStandardConversion)
@@ -140,11 +159,7 @@ TEST(Number, SameValueAsTheStandardConversion)
         const char* end = text.data() + text.size();
         const char* stop = nullptr;
         const double v = read_number(text.data(), end, &stop);
-        const bool negative = text[0] == '-';
-        double expected = 0.0;
-        if (std::from_chars(text.data() + negative, end, expected).ec == std::errc::result_out_of_range)
-            expected = exponent > 0 ? inf : 0.0;  // left unset: beyond the range, or below it
-        if (negative) expected = -expected;
+        const double expected = std::strtod(text.c_str(), nullptr);  // +-inf beyond the range
         ASSERT_EQ(bits_of(expected), bits_of(v)) << text;
         ASSERT_EQ(end, stop) << text;
     }

@@ -1,16 +1,22 @@
 // exchange/exchange_file.cpp: the exchange file's line syntax and the records
-// the tool reads from it.
+// the tool reads from it, stated once, in the reader below and the table of
+// records above it: the first token of a line decides its record, and the
+// same reading of tokens then takes the numbers that follow.
 //
-// Only the space separates tokens; a tab is an ordinary character. The line
-// feed stays on the last token, so a keyword alone on its line ("hs\n") is not
-// recognised, and a line that ends in a space has the line feed as a last
-// token of its own. Carriage returns are never part of a line and a Ctrl-Z
-// ends the file. Lines of any length are read whole.
+// The syntax: only the space separates tokens, a run of spaces counting as
+// one; a tab is an ordinary character. A carriage return is never part of a
+// line, wherever it stands (between two characters it joins them), and a
+// Ctrl-Z ends the file. The line feed stays on the last token, so a keyword
+// alone on its line ("hs\n") is not recognised, one number alone ("5\n") is
+// no line record, and a line that ends in a space has the line feed as a last
+// token of its own, which reads as the number 0. Lines of any length are read
+// whole.
 //
-// Most lines of a large file are lines beyond the two stored, or records the
-// tool does not read: they are decided from their first token alone, found
-// in the bytes as they came, and only the lines that change something are
-// cleaned of carriage returns and read token by token.
+// The file is read as it comes, a piece at a time, and nothing of a line is
+// held but the state of the token being read: most lines of a large file are
+// lines beyond the two stored, or records the tool does not read, decided by
+// their first token, and the rest of such a line is passed over to its line
+// feed without being looked at.
 #include "exchange/exchange_file.h"
 
 #include <climits>
@@ -18,47 +24,51 @@
 #include <cstring>
 
 #include "exchange/file_io.h"
-#include "decimal/number.h"
 #include "geom/elements.h"
 
 const char exchangeFileName[] = "jwc_temp.txt";
 
 namespace {
 
+using Record = ExchangeRecordReader::Record;
+
 constexpr char ctrlZ = 26;
-constexpr int hnNumbers = 4;
 
-// Splits [p, end) at spaces; runs of spaces count as one separator.
-class Tokens {
-public:
-    Tokens(const char* begin, const char* end) : p_(begin), end_(end) {}
-
-    bool next(const char*& b, const char*& e)
-    {
-        while (p_ < end_ && *p_ == ' ') ++p_;
-        if (p_ == end_) return false;
-        b = p_;
-        while (p_ < end_ && *p_ != ' ') ++p_;
-        e = p_;
-        return true;
-    }
-
-    // The next token read as a number; 0 when the line has no more tokens.
-    double number()
-    {
-        const char* b = nullptr;
-        const char* e = nullptr;
-        return next(b, e) ? read_number(b, e) : 0.0;
-    }
-
-private:
-    const char* p_;
-    const char* end_;
+// The records read. A line record has no keyword: its first token is
+// entirely a number, its x1, and y1, x2 and y2 follow. "lg" is the first two
+// characters of its token, which goes on with the layer group's number in
+// hexadecimal. The other records are their keyword exactly, followed by
+// numbers, a token each. Tokens beyond the numbers a record reads are not
+// looked at, and a line or arc beyond the stored two reads none: it is only
+// counted.
+struct KeywordRecord {
+    char keyword[3];
+    Record record;
+    int numbers;
 };
+constexpr KeywordRecord keywordRecords[] = {
+    {"hs", Record::Scales, layerGroupCount},  // the scales of layer groups 0 to 15
+    {"hn", Record::Points, 4},                // hnPoint1, then hnPoint2
+    {"ci", Record::Arc, 5},                   // centre, radius, then optionally the start and end angle
+};
+constexpr int lineNumbers = 4;  // x1, y1, x2, y2
 
-bool is_keyword(const char* b, const char* e, const char (&keyword)[3])
+// The numbers a record reads from its line, counting a line record's first.
+int numbers_read(Record record)
 {
-    return e - b == 2 && b[0] == keyword[0] && b[1] == keyword[1];
+    if (record == Record::Line) return lineCount < storedElementCount ? lineNumbers : 0;
+    if (record == Record::Arc && arcCount >= storedElementCount) return 0;
+    for (const KeywordRecord& k : keywordRecords)
+        if (k.record == record) return k.numbers;
+    return 0;
+}
+
+// A first token of two characters that is a keyword: its record; otherwise none.
+Record keyword_record(const char (&word)[2])
+{
+    for (const KeywordRecord& k : keywordRecords)
+        if (word[0] == k.keyword[0] && word[1] == k.keyword[1]) return k.record;
+    return Record::None;
 }
 
 int hex_digit(char c)
@@ -69,81 +79,9 @@ int hex_digit(char c)
     return -1;
 }
 
-// A hexadecimal number as the "%hx" input conversion reads it: leading white
-// space, an optional sign, an optional 0x, hex digits; the value saturates
-// like strtoul and is kept to its low 16 bits. False when no digit follows.
-bool read_layer_group(const char* p, const char* e, std::int16_t& out)
-{
-    while (p < e && is_c_space(*p)) ++p;
-    bool negative = false;
-    if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (e - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex_digit(p[2]) >= 0) p += 2;
-    if (p == e || hex_digit(*p) < 0) return false;
-
-    std::uint64_t value = 0;
-    for (; p < e && hex_digit(*p) >= 0; ++p) {
-        if (value > (UINT64_MAX >> 4)) {
-            value = UINT64_MAX;
-        } else {
-            value = (value << 4) | static_cast<std::uint64_t>(hex_digit(*p));
-        }
-    }
-    if (negative && value != UINT64_MAX) value = 0 - value;
-    out = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
-    return true;
-}
-
-// The factors are the base values, not the current tolerances, so repeated
-// "lg" records do not compound. A layer group outside the table leaves both
-// tolerances as they were.
-void apply_layer_group(const char* b, const char* e)
-{
-    read_layer_group(b + 2, e, layerGroup);
-    if (layerGroup < 0 || layerGroup >= layerGroupCount) return;
-    coordTolerance = scaleTable[layerGroup] * baseCoordTolerance;
-    fineTolerance = scaleTable[layerGroup] * baseFineTolerance;
-}
-
-void store_line(Tokens& tokens, double x1)
-{
-    LineRecord& line = lineTable[lineCount];
-    line.x1 = x1;
-    line.y1 = tokens.number();
-    line.x2 = tokens.number();
-    line.y2 = tokens.number();
-    normalize_line(line);
-    if (!has_direction(line)) lineWithoutDirection = true;  // judged with the tolerance in force now
-}
-
-void store_arc(Tokens& tokens)
-{
-    ArcRecord& arc = arcTable[arcCount];
-    arc.cx = tokens.number();
-    arc.cy = tokens.number();
-    arc.r = tokens.number();
-    const char* b = nullptr;
-    const char* e = nullptr;
-    if (tokens.next(b, e)) {
-        arc.startAngle = to_radians(read_number(b, e));
-        arc.endAngle = to_radians(tokens.number());
-    } else {
-        arc.startAngle = 0.0;
-        arc.endAngle = storedFullCircleEnd;
-    }
-}
-
 void count(int& n)
 {
     if (n < INT_MAX) ++n;
-}
-
-// Compared byte by byte: the tokens are short, mostly one digit.
-bool same_token(const char* b, const char* e, const char* otherB, const char* otherE)
-{
-    if (e - b != otherE - otherB) return false;
-    for (; b < e; ++b, ++otherB)
-        if (*b != *otherB) return false;
-    return true;
 }
 
 // Drops every carriage return from buf[0, n); returns the new length.
@@ -157,192 +95,388 @@ std::size_t drop_carriage_returns(char* buf, std::size_t n)
     return static_cast<std::size_t>(out - buf);
 }
 
-// The first token of a raw line ends at a space, at a carriage return or at
-// the line feed.
-bool ends_token(char c)
+// A plain decimal and a space, within the piece: a first token entirely a
+// number, the common one of a line record. Enough for a line that is only
+// counted; any other first token takes the scanner.
+bool counted_line(const char* p, const char* end)
 {
-    return c == ' ' || c == '\r' || c == '\n';
-}
-
-char* find(char* from, const char* end, char c)
-{
-    return static_cast<char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
-}
-
-// Decides a raw line, as it came, by its first token and returns its line
-// feed; `read` tells whether the line must be read whole. Line records beyond
-// the stored ones and "ci" records beyond them are counted here. [line, end)
-// ends with a line feed, so the scans of the first token need no bound.
-char* decide_line(char* line, const char* end, bool& read)
-{
-    read = false;
-    char* p = line;
-    while (*p == ' ') ++p;
-    const char* const b = p;
-    while (!ends_token(*p)) ++p;
-    if (*p == '\r' && p[1] != '\n') {
-        // A carriage return inside the leading spaces or the first token
-        // joins what stands on either side of it: only the cleaned line tells.
-        read = true;
-        return find(p, end, '\n');
-    }
-    const std::ptrdiff_t n = p - b;
-    if (n >= 2 && b[0] == 'l' && b[1] == 'g') {
-        read = true;
-        return find(p, end, '\n');
-    }
-    // A token that runs into the line end carries the line feed: it is
-    // neither a keyword nor a number.
-    if (*p == '\r') return p + 1;
-    if (*p == '\n') return p;
-
-    if (is_entire_number(b, p)) {
-        read = lineCount < storedElementCount;
-        if (!read) count(lineCount);
-    } else if (n == 2 && b[0] == 'c' && b[1] == 'i') {
-        read = arcCount < storedElementCount;
-        if (!read) count(arcCount);
-    } else {
-        read = n == 2 && b[0] == 'h' && (b[1] == 's' || b[1] == 'n');
-    }
-    return find(p, end, '\n');
+    const char* q = p;
+    while (q < end && static_cast<unsigned char>(*q - '0') <= 9) ++q;  // digits alone, the most common
+    if (q == p || q == end || *q != ' ') q = plain_decimal_end(p, end);
+    return q && q < end && *q == ' ';
 }
 
 }  // namespace
 
-// Applies one line of the file, carriage returns already dropped and its line
-// feed, if any, still at its end.
-void ExchangeLineSplitter::read_line(const char* begin, const char* end)
+// The layer group's number, one character at a time, as the "%hx" input
+// conversion reads it: leading white space, an optional sign, an optional 0x
+// (only where a hex digit follows it), hex digits; the value saturates like
+// strtoul and is kept to its low 16 bits. The white space cannot reach past
+// the token: a space ends it and the line feed ends the line. False at the
+// first character that does not continue the number.
+bool ExchangeRecordReader::hex_continues(char c)
 {
-    Tokens tokens(begin, end);
-    const char* b = nullptr;
-    const char* e = nullptr;
-    if (!tokens.next(b, e)) return;
-
-    if (e - b >= 2 && b[0] == 'l' && b[1] == 'g') {
-        take_scales();
-        apply_layer_group(b, e);
-    } else if (is_entire_number(b, e)) {
-        // Lines beyond the second are counted only, so their numbers are not read.
-        if (lineCount < storedElementCount) store_line(tokens, read_number(b, e));
-        count(lineCount);
-    } else if (is_keyword(b, e, "hs")) {
-        // Kept as text where it stands: only the record in force at the next
-        // "lg" record, or when the text is about to be given up, is converted.
-        scalesBegin_ = e;
-        scalesEnd_ = end;
-        scalesPending_ = true;
-    } else if (is_keyword(b, e, "hn")) {
-        double v[hnNumbers];
-        for (double& x : v) x = tokens.number();
-        hnPoint1 = {v[0], v[1]};
-        hnPoint2 = {v[2], v[3]};
-    } else if (is_keyword(b, e, "ci")) {
-        if (arcCount < storedElementCount) store_arc(tokens);
-        count(arcCount);
+    const int digit = hex_digit(c);
+    switch (hex_) {
+    case Hex::Space:
+        if (c == '\t' || c == '\v' || c == '\f') return true;
+        if (c == '+' || c == '-') {
+            hexNegative_ = c == '-';
+            hex_ = Hex::Sign;
+            return true;
+        }
+        [[fallthrough]];
+    case Hex::Sign:
+        if (digit < 0) return false;
+        hexDigit_ = true;
+        hexValue_ = static_cast<std::uint64_t>(digit);
+        hex_ = digit == 0 ? Hex::Zero : Hex::Digits;
+        return true;
+    case Hex::Zero:
+        if (c == 'x' || c == 'X') {
+            hex_ = Hex::ZeroX;
+            return true;
+        }
+        break;
+    case Hex::ZeroX:  // "0x" and no digit: the number was the 0
+        if (digit < 0) return false;
+        hex_ = Hex::Digits;
+        break;
+    case Hex::Digits:
+        break;
     }
+    if (digit < 0) return false;
+    hexValue_ = hexValue_ > (UINT64_MAX >> 4) ? UINT64_MAX : (hexValue_ << 4) | static_cast<std::uint64_t>(digit);
+    return true;
 }
 
-// A token equal to the one before it has its value: the scales of a drawing
-// are mostly one and the same. Storing the scales earlier than the next "lg"
-// record changes nothing: only that record reads them, and a later "hs"
-// record stores all of them again.
-void ExchangeLineSplitter::take_scales()
+// The factors are the base values, not the current tolerances, so repeated
+// "lg" records do not compound. Without a digit the layer group stays as it
+// was; a layer group outside the table leaves both tolerances as they were.
+void ExchangeRecordReader::apply_layer_group()
 {
-    if (!scalesPending_) return;
-    Tokens tokens(scalesBegin_, scalesEnd_);
-    const char* lastB = nullptr;
-    const char* lastE = nullptr;
-    double last = 0.0;
-    for (double& scale : scaleTable) {
-        const char* b = nullptr;
-        const char* e = nullptr;
-        if (!tokens.next(b, e)) {
-            scale = 0.0;
-        } else if (same_token(b, e, lastB, lastE)) {
-            scale = last;
-        } else {
-            scale = last = read_number(b, e);
-            lastB = b;
-            lastE = e;
+    if (hexDigit_) {
+        const std::uint64_t value = hexNegative_ && hexValue_ != UINT64_MAX ? 0 - hexValue_ : hexValue_;
+        layerGroup = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
+    }
+    if (layerGroup < 0 || layerGroup >= layerGroupCount) return;
+    const double scale = layer_scale(layerGroup);
+    coordTolerance = scale * baseCoordTolerance;
+    fineTolerance = scale * baseFineTolerance;
+}
+
+// The first token has decided the record; a record that reads no numbers
+// has its effect now.
+void ExchangeRecordReader::begin_record(Record record)
+{
+    record_ = record;
+    wanted_ = numbers_read(record);
+    taken_ = record == Record::Line ? 1 : 0;  // x1 is the first token's
+    for (double& v : values_) v = 0.0;
+    if (record == Record::Line && wanted_ != 0) values_[0] = number_.value();
+    if (record == Record::Scales) {
+        scaleTable.length = 0;
+        scaleTable.read = false;
+        phase_ = Phase::ScaleText;
+        return;
+    }
+    next_token();
+}
+
+void ExchangeRecordReader::begin_number()
+{
+    scanner_.start(record_ == Record::Scales ? scaleTable.numbers[taken_] : number_);
+    phase_ = Phase::Number;
+}
+
+void ExchangeRecordReader::end_number()
+{
+    if (record_ != Record::Scales) values_[taken_] = number_.value();
+    ++taken_;
+}
+
+void ExchangeRecordReader::next_token()
+{
+    if (taken_ < wanted_) {
+        phase_ = Phase::Gap;
+        return;
+    }
+    apply_record();
+    phase_ = Phase::SkipLine;
+}
+
+void ExchangeRecordReader::end_line()
+{
+    if (record_ != Record::None) apply_record();
+    phase_ = Phase::LineStart;
+}
+
+// Numbers the line did not hold are 0; an arc without a fourth token is the
+// full circle. Lines and arcs are counted also beyond the stored two.
+void ExchangeRecordReader::apply_record()
+{
+    switch (record_) {
+    case Record::None:
+        return;
+    case Record::Line:
+        if (wanted_ != 0) {
+            LineRecord& line = lineTable[lineCount];
+            line.x1 = values_[0];
+            line.y1 = values_[1];
+            line.x2 = values_[2];
+            line.y2 = values_[3];
+            normalize_line(line);
+            if (!has_direction(line)) lineWithoutDirection = true;  // judged with the tolerance in force now
+        }
+        count(lineCount);
+        break;
+    case Record::Scales:
+        if (scaleTable.read)
+            for (int g = taken_; g < layerGroupCount; ++g) scaleTable.numbers[g].clear();
+        break;
+    case Record::Points:
+        hnPoint1 = {values_[0], values_[1]};
+        hnPoint2 = {values_[2], values_[3]};
+        break;
+    case Record::Arc:
+        if (wanted_ != 0) {
+            ArcRecord& arc = arcTable[arcCount];
+            arc.cx = values_[0];
+            arc.cy = values_[1];
+            arc.r = values_[2];
+            if (taken_ > 3) {
+                arc.startAngle = to_radians(values_[3]);
+                arc.endAngle = to_radians(values_[4]);
+            } else {
+                arc.startAngle = 0.0;
+                arc.endAngle = storedFullCircleEnd;
+            }
+        }
+        count(arcCount);
+        break;
+    }
+    record_ = Record::None;
+}
+
+// One step of the reading for each place a line can be at; a piece may end
+// at any of them, and the next piece goes on from there. A carriage return
+// is passed over wherever it stands.
+void ExchangeRecordReader::read(const char* p, const char* const end)
+{
+    while (p < end) {
+        switch (phase_) {
+        case Phase::LineStart:
+            while (p < end && (*p == ' ' || *p == '\r')) ++p;
+            if (p == end) return;
+            if (*p == '\n') {  // no token, or only the line feed: nothing to do
+                ++p;
+                continue;
+            }
+            if (lineCount >= storedElementCount && counted_line(p, end)) {
+                count(lineCount);
+                // To the next line at once: most lines of a large file are these.
+                const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+                if (!lineFeed) {
+                    phase_ = Phase::SkipLine;
+                    return;
+                }
+                p = static_cast<const char*>(lineFeed) + 1;
+                continue;
+            }
+            if (may_begin_number(*p)) {  // a keyword begins with a letter
+                scanner_.start(number_);
+                phase_ = Phase::FirstNumber;
+            } else {
+                wordLength_ = 0;
+                phase_ = Phase::Word;
+            }
+            continue;
+
+        case Phase::Word:
+            for (; p < end; ++p) {
+                const char c = *p;
+                if (c == ' ' || c == '\n') break;
+                if (c == '\r') continue;
+                if (wordLength_ == 2) break;  // no keyword is longer
+                word_[wordLength_++] = c;
+                if (wordLength_ == 2 && word_[0] == 'l' && word_[1] == 'g') break;
+            }
+            if (p == end) return;
+            if (wordLength_ == 2 && word_[0] == 'l' && word_[1] == 'g') {
+                hex_ = Hex::Space;
+                hexValue_ = 0;
+                hexNegative_ = false;
+                hexDigit_ = false;
+                phase_ = Phase::LayerGroup;
+                if (*p != ' ' && *p != '\n') ++p;  // past the g
+                continue;
+            }
+            if (*p == ' ' && wordLength_ == 2) {
+                ++p;
+                begin_record(keyword_record(word_));
+            } else {
+                phase_ = Phase::SkipLine;  // the line feed on a keyword, or no keyword
+            }
+            continue;
+
+        case Phase::FirstNumber:
+            p = scanner_.scan(p, end);
+            if (p == end) return;
+            if (*p == '\r') {
+                ++p;
+                continue;
+            }
+            if (*p == ' ' && scanner_.complete()) {
+                ++p;
+                begin_record(Record::Line);
+            } else {
+                phase_ = Phase::SkipLine;  // not entirely a number
+            }
+            continue;
+
+        case Phase::LayerGroup:
+            for (; p < end; ++p)
+                if (*p != '\r' && (*p == ' ' || *p == '\n' || !hex_continues(*p))) break;
+            if (p == end) return;
+            apply_layer_group();
+            phase_ = Phase::SkipLine;
+            continue;
+
+        case Phase::Gap:
+            while (p < end && (*p == ' ' || *p == '\r')) ++p;
+            if (p == end) return;
+            begin_number();  // a line feed here is a token of its own
+            continue;
+
+        case Phase::Number: {
+            p = scanner_.scan(p, end);
+            if (p == end) return;
+            const char c = *p;
+            if (c == '\r') {
+                ++p;
+                continue;
+            }
+            end_number();
+            if (c == ' ') {
+                ++p;
+                next_token();
+            } else if (c == '\n') {
+                ++p;
+                end_line();
+            } else {
+                phase_ = Phase::TokenRest;  // a number followed by other characters
+            }
+            continue;
+        }
+
+        case Phase::TokenRest:
+            while (p < end && *p != ' ' && *p != '\n') ++p;
+            if (p == end) return;
+            if (*p++ == ' ') {
+                next_token();
+            } else {
+                end_line();
+            }
+            continue;
+
+        case Phase::ScaleText: {
+            // Kept as text up to the line feed, carriage returns dropped;
+            // too long a text is read after all, scale by scale, from the
+            // start: what is kept is then read as if it had just come.
+            const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            const char* const stop = lineFeed ? static_cast<const char*>(lineFeed) : end;
+            const std::size_t n = static_cast<std::size_t>(stop - p);
+            if (n <= static_cast<std::size_t>(ScaleRecord::textSize - scaleTable.length)) {
+                char* const to = scaleTable.text + scaleTable.length;
+                std::memcpy(to, p, n);
+                scaleTable.length += static_cast<int>(drop_carriage_returns(to, n));
+                p = stop;
+            }
+            for (; p < stop && scaleTable.length < ScaleRecord::textSize; ++p)
+                if (*p != '\r') scaleTable.text[scaleTable.length++] = *p;
+            if (p < stop) {
+                scaleTable.read = true;
+                taken_ = 0;
+                wanted_ = layerGroupCount;
+                phase_ = Phase::Gap;
+                read(scaleTable.text, scaleTable.text + scaleTable.length);
+                continue;
+            }
+            if (!lineFeed) return;
+            ++p;
+            end_line();
+            continue;
+        }
+
+        case Phase::SkipLine: {
+            const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (!lineFeed) return;
+            p = static_cast<const char*>(lineFeed) + 1;
+            end_line();
+            continue;
+        }
         }
     }
-    scalesPending_ = false;
 }
 
-// [begin, lineFeed] as it came. A line whose only CR stands right before its
-// line feed, the common case, is handed on in place with the line feed moved
-// one byte back; any other CR makes the line be copied without its CRs.
-void ExchangeLineSplitter::read_raw_line(char* begin, char* lineFeed)
+double layer_scale(int group)
 {
-    char* const end = lineFeed + 1;
-    char* cr = find(begin, end, '\r');
-    if (!cr) {
-        read_line(begin, end);
-    } else if (cr == lineFeed - 1) {
-        *cr = '\n';
-        read_line(begin, lineFeed);
-    } else {
-        read_line(begin, begin + drop_carriage_returns(begin, static_cast<std::size_t>(end - begin)));
+    if (scaleTable.read) return scaleTable.numbers[group].value();
+    const char* p = scaleTable.text;
+    const char* const end = p + scaleTable.length;
+    for (int token = 0;; ++token) {
+        while (p < end && *p == ' ') ++p;
+        if (p == end) return 0.0;  // a scale the record does not give
+        const char* const begin = p;
+        while (p < end && *p != ' ') ++p;
+        if (token == group) return read_number(begin, p);
     }
 }
 
-bool ExchangeLineSplitter::feed(char* piece, std::size_t size)
+bool ExchangeRecordReader::feed(const char* piece, std::size_t size)
 {
     if (ended_) return false;
     if (const void* z = std::memchr(piece, ctrlZ, size)) {
         size = static_cast<std::size_t>(static_cast<const char*>(z) - piece);
         ended_ = true;
     }
-    char* p = piece;
-    char* const end = piece + size;
-    if (!carry_.empty()) {
-        char* lineFeed = find(p, end, '\n');
-        if (!lineFeed) {
-            carry_.append(p, end);
-            return !ended_;
-        }
-        carry_.append(p, lineFeed + 1);
-        carry_.resize(drop_carriage_returns(&carry_[0], carry_.size()));
-        read_line(carry_.data(), carry_.data() + carry_.size());
-        take_scales();  // its text is in carry_
-        carry_.clear();
-        p = lineFeed + 1;
-    }
-    // Every line up to the piece's last line feed ends within the piece.
-    char* last = end;
-    while (last > p && last[-1] != '\n') --last;
-    while (p < last) {
-        bool read = false;
-        char* const lineFeed = decide_line(p, last, read);
-        if (read) read_raw_line(p, lineFeed);
-        p = lineFeed + 1;
-    }
-    take_scales();  // its text is in the piece, which the caller reuses
-    carry_.append(last, end);
+    read(piece, piece + size);
     return !ended_;
 }
 
-void ExchangeLineSplitter::finish()
+// The end of the file ends the token and the line being read.
+void ExchangeRecordReader::finish()
 {
-    carry_.resize(drop_carriage_returns(&carry_[0], carry_.size()));
-    if (!carry_.empty()) read_line(carry_.data(), carry_.data() + carry_.size());
-    take_scales();
-    carry_.clear();
+    switch (phase_) {
+    case Phase::Word:
+        if (wordLength_ == 2) begin_record(keyword_record(word_));
+        break;
+    case Phase::FirstNumber:
+        if (scanner_.complete()) begin_record(Record::Line);
+        break;
+    case Phase::LayerGroup:
+        apply_layer_group();
+        break;
+    case Phase::Number:
+        end_number();
+        break;
+    default:
+        break;
+    }
+    end_line();
 }
 
-void read_exchange_pieces(char* bytes, std::size_t size, std::size_t piece)
+void read_exchange_pieces(const char* bytes, std::size_t size, std::size_t piece)
 {
-    ExchangeLineSplitter lines;
+    ExchangeRecordReader reader;
     for (std::size_t at = 0; at < size; at += piece)
-        if (!lines.feed(bytes + at, size - at < piece ? size - at : piece)) break;
-    lines.finish();
+        if (!reader.feed(bytes + at, size - at < piece ? size - at : piece)) break;
+    reader.finish();
 }
 
 void read_exchange_text(const std::string& text)
 {
-    std::string bytes = text;  // the splitter may change its piece in place
-    read_exchange_pieces(&bytes[0], bytes.size(), bytes.size() > 0 ? bytes.size() : 1);
+    read_exchange_pieces(text.data(), text.size(), text.size() > 0 ? text.size() : 1);
 }
 
 StatusCode read_exchange_file(const char* exchangeDir)
@@ -358,12 +492,12 @@ StatusCode read_exchange_path(const char* path)
     if (fd < 0) return CannotOpenExchangeFile;
 
     char chunk[exchangeChunkSize];
-    ExchangeLineSplitter lines;
+    ExchangeRecordReader reader;
     long n = 0;
-    while ((n = read_file_bytes(fd, chunk, exchangeChunkSize)) > 0 && lines.feed(chunk, static_cast<std::size_t>(n))) {
+    while ((n = read_file_bytes(fd, chunk, exchangeChunkSize)) > 0 && reader.feed(chunk, static_cast<std::size_t>(n))) {
     }
     close_file(fd);
     if (n < 0) return CannotOpenExchangeFile;
-    lines.finish();
+    reader.finish();
     return Ok;
 }

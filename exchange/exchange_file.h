@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+#include "decimal/number.h"
 
 #include "geom/status.h"
 
@@ -19,40 +22,65 @@ StatusCode read_exchange_file(const char* exchangeDir);
 // The same for an exchange file named by its whole path.
 StatusCode read_exchange_path(const char* path);
 
-// Splits the exchange file's bytes, given in pieces of any size, into lines:
-// carriage returns dropped, a Ctrl-Z ending the file, a line that runs on
-// past the end of a piece carried into the next. Each line is applied to the
-// tables, counts, scales and points of geom/elements.h as the file's order
-// requires; finish() completes them.
-class ExchangeLineSplitter {
+// Reads the exchange file's bytes, given in pieces of any size, as they
+// come: carriage returns dropped, a Ctrl-Z ending the file, a token or a
+// number that runs on past the end of a piece taken up again in the next.
+// Each line is applied to the tables, counts, scales and points of
+// geom/elements.h as the file's order requires. No line is held: the reader
+// keeps of a line only its first token's kind and the numbers it converts, so
+// its memory is the same for a line of any length.
+class ExchangeRecordReader {
 public:
-    // Takes the next piece, which it may change in place. False once a
-    // Ctrl-Z has ended the file: later pieces are ignored.
-    bool feed(char* piece, std::size_t size);
-    // Hands on the last line when the file does not end with a line feed,
-    // and stores the scales of the last "hs" record.
+    // Takes the next piece. False once a Ctrl-Z has ended the file: later
+    // pieces are ignored.
+    bool feed(const char* piece, std::size_t size);
+    // Completes the last line when the file does not end with a line feed.
     void finish();
 
-private:
-    void read_raw_line(char* begin, char* lineFeed);
-    void read_line(const char* begin, const char* end);
-    void take_scales();
+    enum class Record : unsigned char { None, Line, Scales, Points, Arc };
 
-    std::string carry_;
-    // The numbers of an "hs" record not yet stored, in the piece being fed or
-    // in carry_; stored before either is given up.
-    const char* scalesBegin_ = nullptr;
-    const char* scalesEnd_ = nullptr;
-    bool scalesPending_ = false;
+private:
+    enum class Phase : unsigned char {
+        LineStart, Word, FirstNumber, LayerGroup, ScaleText, Gap, Number, TokenRest, SkipLine
+    };
+    enum class Hex : unsigned char { Space, Sign, Zero, ZeroX, Digits };
+
+    void read(const char* p, const char* end);
+    void begin_record(Record record);
+    void begin_number();
+    void end_number();
+    void next_token();
+    void end_line();
+    void apply_record();
+    bool hex_continues(char c);
+    void apply_layer_group();
+
+    Phase phase_ = Phase::LineStart;
+    Record record_ = Record::None;
+    int wanted_ = 0;  // the numbers the record reads, counting a line record's first
+    int taken_ = 0;   // those read so far on this line
+    double values_[5] = {};  // the numbers of a line, "hn" or "ci" record: at most an arc's five
+    char word_[2] = {};
+    int wordLength_ = 0;
+    Hex hex_ = Hex::Space;
+    std::uint64_t hexValue_ = 0;
+    bool hexNegative_ = false;
+    bool hexDigit_ = false;
     bool ended_ = false;
+    NumberScanner scanner_;
+    DecimalNumber number_;  // the number being read, but a scale
 };
+
+// The scale of a layer group, 0 to 15, as the last "hs" record read gives it:
+// the number its token holds, 0 where it has none.
+double layer_scale(int group);
 
 // How much of the file the reader takes at a time.
 constexpr std::size_t exchangeChunkSize = 64 * 1024;
 
 // Reads [bytes, bytes + size) as the exchange file's bytes, handed to the
-// splitter in pieces of the given size (the last may be shorter), as reading
-// a file hands them on; the bytes may be changed in place.
-void read_exchange_pieces(char* bytes, std::size_t size, std::size_t piece);
+// reader in pieces of the given size (the last may be shorter), as reading a
+// file hands them on.
+void read_exchange_pieces(const char* bytes, std::size_t size, std::size_t piece);
 // Reads text held in memory as the exchange file's bytes, in one piece.
 void read_exchange_text(const std::string& text);

@@ -65,8 +65,8 @@ TEST_F(ExchangeReader, TolerancesTakeTheScalesInForceAtTheLayerGroupRecord)
         lines_in_pieces(text, piece);
         EXPECT_DOUBLE_EQ(2 * 0.0009, coordTolerance);
         EXPECT_DOUBLE_EQ(2 * 1e-6, fineTolerance);
-        EXPECT_EQ(7.0, scaleTable[0]);
-        EXPECT_EQ(8.0, scaleTable[15]);
+        EXPECT_EQ(7.0, layer_scale(0));
+        EXPECT_EQ(8.0, layer_scale(15));
     }
 }
 
@@ -75,7 +75,40 @@ TEST_F(ExchangeReader, ScalesAreReadTokenByToken)
     // Repeated, changing and missing scales; the last token carries the line feed.
     lines("hs 1 1 2 2 1 10 1.0 1.0 -3 -3 1e1 1e1 5 5 5\n");
     const double expected[layerGroupCount] = {1, 1, 2, 2, 1, 10, 1, 1, -3, -3, 10, 10, 5, 5, 5, 0};
-    for (int g = 0; g < layerGroupCount; ++g) EXPECT_EQ(expected[g], scaleTable[g]) << "group " << g;
+    for (int g = 0; g < layerGroupCount; ++g) EXPECT_EQ(expected[g], layer_scale(g)) << "group " << g;
+}
+
+// The last "hs" record is kept as text while it fits, and read scale by
+// scale when it does not: records on either side of that limit, with
+// carriage returns inside and before the line feed, give the scales their
+// tokens hold, read whole and byte by byte.
+TEST_F(ExchangeReader, ScalesOfAnyLengthOfRecord)
+{
+    struct Case {
+        const char* what;
+        std::size_t spaces;  // before each scale
+        const char* crs;     // after each scale
+    };
+    const Case cases[] = {
+        {"short", 1, ""},
+        {"just within the text kept", 14, ""},  // 16 x (14 + 2) = 256 characters
+        {"one over it", 14, " "},
+        {"within it once the CRs are gone", 14, "\r"},
+        {"far over it, CRs inside", 40, "\r"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "hs";
+        for (int g = 0; g < layerGroupCount; ++g)
+            text += std::string(c.spaces, ' ') + std::to_string(g % 10) + (g < 10 ? "" : "\r") + "." + c.crs;
+        text += "\r\nlg7\r\n";
+        for (std::size_t piece : {text.size(), std::size_t{1}}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << piece);
+            reset_elements();
+            lines_in_pieces(text, piece);
+            for (int g = 0; g < layerGroupCount; ++g) EXPECT_EQ(g % 10, layer_scale(g)) << "group " << g;
+            EXPECT_DOUBLE_EQ(7 * 0.0009, coordTolerance);
+        }
+    }
 }
 
 struct GroupCase {
@@ -102,14 +135,16 @@ TEST_F(ExchangeReader, LayerGroupReadsLikeHexInto16Bits)
 {
     for (const GroupCase& c : groupCases) {
         SCOPED_TRACE(c.record);
-        reset_elements();
-        lines("hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nlg3\n");
-        coordTolerance = baseCoordTolerance;  // marks "left as it was"
-        fineTolerance = baseFineTolerance;
-        lines(c.record);
-        EXPECT_EQ(c.group, layerGroup);
-        EXPECT_DOUBLE_EQ(c.factor * baseCoordTolerance, coordTolerance);
-        EXPECT_DOUBLE_EQ(c.factor * baseFineTolerance, fineTolerance);
+        for (std::size_t piece : {std::size_t{64}, std::size_t{1}}) {  // whole, and byte by byte
+            reset_elements();
+            lines("hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nlg3\n");
+            coordTolerance = baseCoordTolerance;  // marks "left as it was"
+            fineTolerance = baseFineTolerance;
+            lines_in_pieces(c.record, piece);
+            EXPECT_EQ(c.group, layerGroup) << "pieces of " << piece;
+            EXPECT_DOUBLE_EQ(c.factor * baseCoordTolerance, coordTolerance);
+            EXPECT_DOUBLE_EQ(c.factor * baseFineTolerance, fineTolerance);
+        }
     }
 }
 
@@ -212,8 +247,8 @@ TEST_F(ExchangeReader, LineRecordSyntax)
 TEST_F(ExchangeReader, KeywordsAreExactTokens)
 {
     lines("hs\nhs 7\nHS 9\nhn 1 2 3 4\nhn 5 6 7 8\nhnx 9 9 9 9\nci\nCI 1 2 3\n");
-    EXPECT_EQ(7.0, scaleTable[0]);  // "hs\n" alone is not the keyword
-    EXPECT_EQ(0.0, scaleTable[1]);
+    EXPECT_EQ(7.0, layer_scale(0));  // "hs\n" alone is not the keyword
+    EXPECT_EQ(0.0, layer_scale(1));
     EXPECT_EQ(5.0, hnPoint1.x);  // the second "hn" replaces the first
     EXPECT_EQ(6.0, hnPoint1.y);
     EXPECT_EQ(7.0, hnPoint2.x);
@@ -328,7 +363,7 @@ TEST_F(ExchangeFile, LongLinesAreReadWhole)
     std::string bytes = hs + "\r\nlg0\r\n" + std::string(100000, ' ') + "1 2 3 4\r\n" + "5 6 7 8\r\n";
     ASSERT_EQ(Ok, read(bytes));
     EXPECT_EQ(2, lineCount);
-    EXPECT_EQ(2.0, scaleTable[15]);
+    EXPECT_EQ(2.0, layer_scale(15));
     EXPECT_DOUBLE_EQ(2 * 0.0009, coordTolerance);
     EXPECT_EQ(4.0, lineTable[0].y2);
     EXPECT_EQ(5.0, lineTable[1].x1);

@@ -1,15 +1,17 @@
-// fuzz/number_fuzz.cpp: the number rule against std::from_chars, which is
-// correctly rounded in Linux's C++ library. Each input is read twice: as it
-// is, and as a string of digits (each byte's last decimal digit) with a
-// point and an exponent that its first two bytes choose, so that long
-// mantissas over the whole range of double are common. Any difference in
-// the bits or in where the number ends aborts.
-#include <charconv>
+// fuzz/number_fuzz.cpp: the number rule against glibc's strtod, correctly
+// rounded for any length in its own multiple-precision arithmetic, and
+// independent of the fast_float steps the rule uses (std::from_chars is not:
+// libstdc++ builds it on its own copy of fast_float). Each input is read
+// twice: as it is, and as a string of digits (each byte's last decimal digit)
+// with a point and an exponent that its first two bytes choose, so that long
+// mantissas over the whole range of double are common; and each of the two
+// again through the scanner in pieces of 1 to 16 bytes, as the exchange
+// file's reader hands a number over. Any difference in the bits or in where
+// the number ends aborts.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "decimal/number.h"
@@ -22,61 +24,55 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Whether a number that from_chars finds beyond the range of double is too
-// large (not too small): its decimal order, from the digits and the exponent.
-bool too_large(const char* p, const char* stop)
+[[noreturn]] void differs(const char* begin, const char* end, double v, std::ptrdiff_t used, double expected,
+                          std::ptrdiff_t expectedUsed, const char* how)
 {
-    long long order = 0;
-    bool nonzero = false;
-    for (; p < stop && is_digit(*p); ++p) {
-        nonzero = nonzero || *p != '0';
-        if (nonzero) ++order;
-    }
-    if (p < stop && *p == '.')
-        for (++p; p < stop && is_digit(*p); ++p) {
-            nonzero = nonzero || *p != '0';
-            if (!nonzero) --order;
-        }
-    if (p < stop) {
-        ++p;
-        const bool negative = *p == '-';
-        if (*p == '+' || *p == '-') ++p;
-        long long exponent = 0;
-        for (; p < stop; ++p)
-            if (exponent < 1000000000LL) exponent = exponent * 10 + (*p - '0');
-        order += negative ? -exponent : exponent;
-    }
-    return order > 0;
+    std::fprintf(stderr, "\"%.*s\" %s: %a (bits %016llx, %td characters) instead of %a (%016llx, %td)\n",
+                 static_cast<int>(end - begin), begin, how, v, static_cast<unsigned long long>(bits_of(v)), used,
+                 expected, static_cast<unsigned long long>(bits_of(expected)), expectedUsed);
+    std::abort();
 }
 
-void check(const char* begin, const char* end)
+void check(const char* begin, const char* end, std::size_t piece)
 {
     const char* stop = nullptr;
     const double v = read_number(begin, end, &stop);
+
+    // strtod reads hexadecimal, "inf" and "nan" too, which the rule does not:
+    // it is asked only where a decimal number begins (a digit or a point
+    // after the sign), and of a "0x" only the 0.
     double expected = 0.0;
     const char* expectedStop = begin;
     const char* p = begin;
     while (p < end && is_c_space(*p)) ++p;
-    const bool negative = p < end && *p == '-';
+    const char* const number = p;
     if (p < end && (*p == '+' || *p == '-')) ++p;
-    // No "inf", "nan" or hexadecimal: a decimal number begins with a digit or a point.
     if (p < end && (is_digit(*p) || *p == '.')) {
-        const std::from_chars_result r = std::from_chars(p, end, expected, std::chars_format::general);
-        if (r.ec != std::errc::invalid_argument) {
-            expectedStop = r.ptr;
-            if (r.ec == std::errc::result_out_of_range)
-                expected = too_large(p, r.ptr) ? std::numeric_limits<double>::infinity() : 0.0;
-            if (negative) expected = -expected;
-        }
+        std::string text(number, end);
+        const std::size_t digits = static_cast<std::size_t>(p - number);
+        if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) text.resize(digits + 1);
+        char* textStop = nullptr;
+        expected = std::strtod(text.c_str(), &textStop);
+        if (textStop != text.c_str()) expectedStop = number + (textStop - text.c_str());
     }
-    const std::uint64_t a = bits_of(v);
-    const std::uint64_t b = bits_of(expected);
-    if (a != b || stop != expectedStop) {
-        std::fprintf(stderr, "\"%.*s\": %a (bits %016llx, %td characters) instead of %a (%016llx, %td)\n",
-                     static_cast<int>(end - begin), begin, v, static_cast<unsigned long long>(a), stop - begin,
-                     expected, static_cast<unsigned long long>(b), expectedStop - begin);
-        std::abort();
+    if (bits_of(v) != bits_of(expected) || stop != expectedStop)
+        differs(begin, end, v, stop - begin, expected, expectedStop - begin, "read whole");
+
+    // The same number through the scanner piece by piece, from where the
+    // white space ends.
+    DecimalNumber scanned;
+    NumberScanner scanner;
+    scanner.start(scanned);
+    const char* at = number;
+    while (at < end) {
+        const char* const pieceEnd = static_cast<std::size_t>(end - at) < piece ? end : at + piece;
+        const char* const q = scanner.scan(at, pieceEnd);
+        at = q;
+        if (q < pieceEnd) break;
     }
+    const char* const scannedStop = scanner.found() ? at - scanner.unused() : begin;
+    if (bits_of(scanned.value()) != bits_of(expected) || scannedStop != expectedStop)
+        differs(begin, end, scanned.value(), scannedStop - begin, expected, expectedStop - begin, "in pieces");
 }
 
 }  // namespace
@@ -84,7 +80,8 @@ void check(const char* begin, const char* end)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const char* text = reinterpret_cast<const char*>(data);
-    check(text, text + size);
+    const std::size_t piece = size > 0 ? 1 + data[size - 1] % 16 : 1;
+    check(text, text + size, piece);
     if (size < 3) return 0;
     std::string digits;
     const std::size_t point = data[0] % (size - 1);
@@ -94,6 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // About 10^-384 to 10^381 from the second byte, shifted by the point.
     digits += 'e' + std::to_string((static_cast<int>(data[1]) - 128) * 3 + static_cast<int>(point));
-    check(digits.data(), digits.data() + digits.size());
+    check(digits.data(), digits.data() + digits.size(), piece);
     return 0;
 }

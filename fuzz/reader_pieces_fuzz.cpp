@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "exchange/exchange_file.h"
 #include "geom/elements.h"
@@ -27,15 +26,14 @@ struct ReaderState {
 ReaderState read_in_pieces(const std::uint8_t* data, std::size_t size, std::size_t piece)
 {
     reset_elements();
-    std::vector<char> bytes(data, data + size);  // the splitter may change its piece in place
-    read_exchange_pieces(bytes.data(), bytes.size(), piece);
+    read_exchange_pieces(reinterpret_cast<const char*>(data), size, piece);
 
     ReaderState s;
     std::memcpy(s.lines, lineTable, sizeof s.lines);
     s.lineCount = ::lineCount;
     std::memcpy(s.arcs, arcTable, sizeof s.arcs);
     s.arcCount = ::arcCount;
-    std::memcpy(s.scales, scaleTable, sizeof s.scales);
+    for (int g = 0; g < layerGroupCount; ++g) s.scales[g] = layer_scale(g);
     s.layerGroup = ::layerGroup;
     s.hn1 = hnPoint1;
     s.hn2 = hnPoint2;

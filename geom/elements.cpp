@@ -8,7 +8,7 @@ int lineCount;
 bool lineWithoutDirection;
 ArcRecord arcTable[storedElementCount];
 int arcCount;
-double scaleTable[layerGroupCount];
+ScaleRecord scaleTable;
 std::int16_t layerGroup;
 Point hnPoint1, hnPoint2;
 Point basePoint, sidePoint;
@@ -21,7 +21,8 @@ void reset_elements()
     lineCount = 0;
     lineWithoutDirection = false;
     arcCount = 0;
-    for (double& scale : scaleTable) scale = 0.0;
+    scaleTable.length = 0;
+    scaleTable.read = false;
     layerGroup = 0;
     hnPoint1 = hnPoint2 = Point{};
     basePoint = sidePoint = Point{};

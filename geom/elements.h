@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "decimal/number.h"
 #include "geom/geom.h"
 
 constexpr int storedElementCount = 2;  // lines and arcs beyond two are only counted
@@ -14,7 +15,19 @@ extern int lineCount;                             // line records in the file, a
 extern bool lineWithoutDirection;                 // a stored line's end points coincided when read
 extern ArcRecord arcTable[storedElementCount];    // the first two arcs, angles in radians
 extern int arcCount;                              // "ci" records in the file, also beyond two
-extern double scaleTable[layerGroupCount];        // scale of each layer group; starts at 0
+// The scales of layer groups 0 to 15 as the last "hs" record wrote them,
+// each converted only when an "lg" record uses it (the exchange reader's
+// layer_scale): the record's text after its keyword where it fits, otherwise
+// each scale read into a number as the text came. Empty at the start: every
+// scale 0.
+struct ScaleRecord {
+    static constexpr int textSize = 256;  // sixteen scales of up to 15 characters
+    char text[textSize];
+    int length;
+    bool read;  // the text did not fit: the scales are in numbers
+    DecimalNumber numbers[layerGroupCount];
+};
+extern ScaleRecord scaleTable;
 extern std::int16_t layerGroup;                   // the last "lg" record; valid 0 to 15
 extern Point hnPoint1, hnPoint2;                  // the two indicated points
 

@@ -1095,3 +1095,78 @@ TEST(Faults, ConcurrentRunsEachLeaveOneWholeOutcome)
     EXPECT_EQ(0, leftovers);
 #endif
 }
+
+namespace {
+
+// What a line of the exchange file holds beyond its first token and the
+// numbers read, and how long a number is, must not make a run hold more
+// memory: a line of 64 MiB, or a first number of 64 MiB of digits, is read
+// as it comes. The rows give the outcome of the short file and of the long
+// one alike.
+struct LongInputCase {
+    const char* what;
+    std::string bytes;
+    std::string outcome;
+};
+
+constexpr std::size_t longInput = std::size_t{64} << 20;
+
+// The second line from (1, 0) to (0, 10): its x1 written as 0.000...01e<n>,
+// the 1 after `zeros` zeros, the exponent putting the 1 back before the
+// point. A count of the leading zeros off by one moves the line, and the
+// corner at (1, 0) is then on no line.
+std::string corner_with_long_x1(std::size_t zeros)
+{
+    return "hn 1 0 3 4\r\n0 0 10 0\r\n0." + std::string(zeros, '0') + "1e" + std::to_string(zeros + 1) +
+           " 0 0 10\r\n";
+}
+const std::string slantedArc =
+    "ci 5.524938e+00 5.000000e+00 5.000000e+00 1.857106e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n";
+
+#ifndef _WIN32
+// The run's peak resident memory in KiB, as GNU time measures it: it waits
+// for the tool as its own child, so the figure is the tool's alone (a child
+// of this process would count the pages it was forked with).
+long long peak_kib(const std::string& bytes, std::string& outcome)
+{
+    TempDir dir;
+    write_file(dir.file("jwc_temp.txt"), bytes);
+    RunOptions options;
+    options.wrapper = {"time", "-f", "%M", "-o", dir.file("peak")};
+    const ToolResult r = run_tool({"/P" + dir.path()}, dir.path(), options);
+    EXPECT_EQ(0, r.exitStatus) << "GNU time (Debian's time) runs the tool";
+    outcome = read_file(dir.file("jwc_temp.txt"));
+    return std::atoll(read_file(dir.file("peak")).c_str());
+}
+#endif
+
+TEST(Faults, LongLinesAndNumbersInBoundedMemory)
+{
+    const LongInputCase cases[] = {
+        {"a line record with 64 MiB after its numbers and no line feed",
+         "hn 0 0 3 4\r\n0 0 10 0\r\n0 0 0 10 " + std::string(longInput, 'x'), typicalArc},
+        {"a line record whose first number has 64 MiB of digits", corner_with_long_x1(longInput), slantedArc},
+        {"the same with a short first number", corner_with_long_x1(3), slantedArc},
+    };
+#ifndef _WIN32
+    std::string typical;
+    const long long typicalPeak = peak_kib(corner, typical);
+    ASSERT_EQ(typicalArc, typical);
+    ASSERT_GT(typicalPeak, 0);
+#endif
+    for (const LongInputCase& c : cases) {
+        SCOPED_TRACE(c.what);
+#ifndef _WIN32
+        std::string outcome;
+        const long long peak = peak_kib(c.bytes, outcome);
+        record_outcome(outcome);  // beside the Windows runs' outcomes
+        EXPECT_TRUE(c.outcome == outcome) << testing::PrintToString(outcome.substr(0, 200));
+        // A bound, not a goal: the figure the benchmark prints is far below.
+        EXPECT_LT(peak - typicalPeak, 4 * 1024) << peak << " KiB against " << typicalPeak << " KiB";
+#else
+        EXPECT_TRUE(c.outcome == run_on_exchange(c.bytes));
+#endif
+    }
+}
+
+}  // namespace
