@@ -828,6 +828,7 @@ double hypot_impl(double x, double y, bool forceAccurate)
 double portable_sin(double x) { return trig(Trig::Sin, x, false); }
 double portable_cos(double x) { return trig(Trig::Cos, x, false); }
 double portable_tan(double x) { return trig(Trig::Tan, x, false); }
+SinCosTan portable_sin_cos_tan(double x) { return {portable_sin(x), portable_cos(x), portable_tan(x)}; }
 double portable_atan2(double y, double x) { return atan2_impl(y, x, false); }
 double portable_acos(double x) { return acos_impl(x, false); }
 double portable_hypot(double x, double y) { return hypot_impl(x, y, false); }
