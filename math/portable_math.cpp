@@ -616,14 +616,17 @@ bool decided(DD v, double bound, double& out)
     return below == out;
 }
 
-// sin r and cos r of x = r + quadrant pi/2, each hi + lo with |lo| at most
-// half an ulp of hi.
-struct FastSinCos {
-    DD s, c;
+// x = quadrant pi/2 + j/64 + t: the table's S, C = sin, cos(j/64), t and
+// the series of sin t - t and cos t - 1.
+struct FastReduced {
+    DD S, C, t;
+    double sm, cm1;
     int quadrant;
 };
 
-FastSinCos fast_sin_cos(double x)
+#define FAST_INLINE inline __attribute__((always_inline))
+
+FAST_INLINE FastReduced fast_reduce(double x)
 {
     const double k = nearest_integer(x * twoOverPi);
     const double* p = tab::halfPiParts;
@@ -641,20 +644,46 @@ FastSinCos fast_sin_cos(double x)
     const double* sp = tab::fastSinPoly;
     const double cm1 = z * (cp[0] + z * (cp[1] + z * cp[2]));
     const double sm = t.hi * z * (sp[0] + z * (sp[1] + z * sp[2]));
-
-    const DD ct = two_prod(C.hi, t.hi);
-    DD s = fast_two_sum(S.hi, ct.hi);  // |S| >= 1/64 > |C t|, or S = 0
-    s.lo += ((ct.lo + S.lo + C.hi * t.lo + C.lo * t.hi + C.hi * sm) + S.hi * cm1);
-    const DD st = two_prod(S.hi, t.hi);
-    DD c = fast_two_sum(C.hi, -st.hi);  // C > 0.69 > |S t|
-    c.lo += ((C.lo - st.lo - S.hi * t.lo - S.lo * t.hi - S.hi * sm) + C.hi * cm1);
-    return {fast_two_sum(s.hi, s.lo), fast_two_sum(c.hi, c.lo), static_cast<int>(k) & 3};
+    return {S, C, t, sm, cm1, static_cast<int>(k) & 3};
 }
 
-// The fast path's value of f(x) and its bound.
-DD fast_trig_value(Trig f, const FastSinCos& v)
+// sin r and cos r, each hi + lo with |lo| at most half an ulp of hi.
+FAST_INLINE DD fast_sin_r(const FastReduced& v)
 {
-    return quadrant_value<DD>(f, v.quadrant, v.s, v.c, neg, div);
+    const DD ct = two_prod(v.C.hi, v.t.hi);
+    DD s = fast_two_sum(v.S.hi, ct.hi);  // |S| >= 1/64 > |C t|, or S = 0
+    s.lo += ((ct.lo + v.S.lo + v.C.hi * v.t.lo + v.C.lo * v.t.hi + v.C.hi * v.sm) + v.S.hi * v.cm1);
+    return fast_two_sum(s.hi, s.lo);
+}
+
+FAST_INLINE DD fast_cos_r(const FastReduced& v)
+{
+    const DD st = two_prod(v.S.hi, v.t.hi);
+    DD c = fast_two_sum(v.C.hi, -st.hi);  // C > 0.69 > |S t|
+    c.lo += ((v.C.lo - st.lo - v.S.hi * v.t.lo - v.S.lo * v.t.hi - v.S.hi * v.sm) + v.C.hi * v.cm1);
+    return fast_two_sum(c.hi, c.lo);
+}
+
+// The fast path's value of f(x): sin x is sin r, cos r, -sin r or -cos r by
+// the quadrant, cos x the same one quadrant on; tan x is sin r / cos r or
+// -cos r / sin r.
+// With both given:
+FAST_INLINE DD fast_trig_of(Trig f, int q, DD s, DD c)
+{
+    if (f == Trig::Tan) return (q & 1) ? neg(div(c, s)) : div(s, c);
+    const int shifted = f == Trig::Cos ? (q + 1) & 3 : q;  // cos x = sin(x + pi/2)
+    const DD r = (shifted & 1) ? c : s;
+    return (shifted & 2) ? neg(r) : r;
+}
+
+// Computing only what f needs:
+FAST_INLINE DD fast_trig_value(Trig f, const FastReduced& v)
+{
+    const int q = v.quadrant;
+    if (f == Trig::Tan) return fast_trig_of(f, q, fast_sin_r(v), fast_cos_r(v));
+    const int shifted = f == Trig::Cos ? (q + 1) & 3 : q;
+    const DD r = (shifted & 1) ? fast_cos_r(v) : fast_sin_r(v);
+    return (shifted & 2) ? neg(r) : r;
 }
 
 double fast_trig_bound(Trig f)
@@ -667,26 +696,14 @@ bool fast_trig_domain(double ax)
     return ax >= 0x1p-27 && ax <= cwLimit;
 }
 
-// Below these the series' second term is under half an ulp: the result is
-// x or 1 (NaN for NaN and the infinities).
-bool trig_shortcut(Trig f, double x, double& out)
+// Outside the fast path's domain the double-double path takes NaN, the
+// infinities and the shortcuts; inside, the shortcuts' results are the
+// correctly rounded ones, which the fast path finds as well.
+FAST_INLINE double trig(Trig f, double x)
 {
-    const double ax = std::fabs(x);
-    if (!(ax <= DBL_MAX)) {
-        out = nan_value;
-        return true;
-    }
-    const bool tiny = ax < (f == Trig::Sin ? 0x1p-26 : 0x1p-27);
-    out = f == Trig::Cos ? 1.0 : x;
-    return tiny;
-}
-
-double trig(Trig f, double x)
-{
-    double out;
-    if (trig_shortcut(f, x, out)) return out;
     if (fast_trig_domain(std::fabs(x))) {
-        if (decided(fast_trig_value(f, fast_sin_cos(x)), fast_trig_bound(f), out)) return out;
+        double out;
+        if (decided(fast_trig_value(f, fast_reduce(x)), fast_trig_bound(f), out)) return out;
         report(trig_name(f), 1);
     }
     return trig_dd(f, x, false);
@@ -700,9 +717,11 @@ SinCosTan sin_cos_tan(double x)
         for (int i = 0; i < 3; ++i) out[i] = trig(fs[i], x);
         return {out[0], out[1], out[2]};
     }
-    const FastSinCos v = fast_sin_cos(x);
+    const FastReduced v = fast_reduce(x);
+    const DD s = fast_sin_r(v);
+    const DD c = fast_cos_r(v);
     for (int i = 0; i < 3; ++i) {
-        if (decided(fast_trig_value(fs[i], v), fast_trig_bound(fs[i]), out[i])) continue;
+        if (decided(fast_trig_of(fs[i], v.quadrant, s, c), fast_trig_bound(fs[i]), out[i])) continue;
         report(trig_name(fs[i]), 1);
         out[i] = trig_dd(fs[i], x, false);
     }
@@ -819,7 +838,7 @@ DD split6(double a)
 // The angle of (X, Y) placed by its octant: swapped means that the vector was
 // (Y, X) (the angle counted from the y axis), negX that its x was negative;
 // hi + lo with |lo| at most half an ulp of hi.
-DD fast_angle(DD X, DD Y, bool swapped, bool negX)
+FAST_INLINE DD fast_angle(DD X, DD Y, bool swapped, bool negX)
 {
     const double q = Y.hi / X.hi;
     const int i = static_cast<int>(q * 64.0 + 0.4);
@@ -857,7 +876,7 @@ bool fast_atan_domain(double big, double small)
 // 1 - x^2 an exact two-sum (to below 2^-104 of it when its low part rounds),
 // renormalized so that the rounded square root of its high part is within
 // an ulp; one Newton step leaves 2^-103. For 2^-60 <= |x| < 1.
-DD fast_acos_value(double x)
+FAST_INLINE DD fast_acos_value(double x)
 {
     const double ax = std::fabs(x);
     const DD sq = two_prod(ax, ax);
@@ -871,7 +890,7 @@ DD fast_acos_value(double x)
     return swapped ? fast_angle(Y, X, true, x < 0) : fast_angle(X, Y, false, x < 0);
 }
 
-double atan2_impl(double y, double x, bool forceAccurate)
+double atan2_dd(double y, double x, bool forceAccurate)
 {
     if (is_nan(x) || is_nan(y)) return x + y;
     const bool negY = std::signbit(y);
@@ -891,11 +910,6 @@ double atan2_impl(double y, double x, bool forceAccurate)
     const bool swapped = ay > ax;
     double big = swapped ? ay : ax;
     double small = swapped ? ax : ay;
-    if (!forceAccurate && fast_atan_domain(big, small)) {
-        double out;
-        if (decided(fast_angle({big, 0.0}, {small, 0.0}, swapped, negX), atanFastBound, out)) return sign(out);
-        report("atan2", 1);
-    }
     if (small < big * 0x1p-60) {
         // atan(t) = t (1 - t^2/3 ...): t's correction is below 2^-120 of t,
         // and a quotient of doubles is never that close to a midpoint.
@@ -927,18 +941,32 @@ double atan2_impl(double y, double x, bool forceAccurate)
 // acos x is the angle of the vector (x, sqrt((1 - x)(1 + x))); 1 - x and
 // 1 + x are exact double-doubles, so the second coordinate has the relative
 // error of one product and one square root even next to x = +-1.
-double acos_impl(double x, bool forceAccurate)
+// Outside the fast path's domain the double-double path takes NaN, zeros,
+// infinities and the tiny quotients. The diagonals that it special-cases
+// come out of the fast path as the same correctly rounded doubles.
+double atan2_impl(double y, double x, bool forceAccurate)
+{
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    const bool swapped = ay > ax;
+    const double big = swapped ? ay : ax;
+    const double small = swapped ? ax : ay;
+    if (!forceAccurate && fast_atan_domain(big, small)) {
+        double out;
+        if (decided(fast_angle({big, 0.0}, {small, 0.0}, swapped, std::signbit(x)), atanFastBound, out))
+            return std::signbit(y) ? -out : out;
+        report("atan2", 1);
+    }
+    return atan2_dd(y, x, forceAccurate);
+}
+
+double acos_dd(double x, bool forceAccurate)
 {
     if (is_nan(x)) return x;
     const double ax = std::fabs(x);
     if (ax > 1.0) return nan_value;
     if (x == 1.0) return 0.0;
     if (x == -1.0) return tab::pi[0];
-    if (!forceAccurate && ax >= 0x1p-60) {
-        double out;
-        if (decided(fast_acos_value(x), atanFastBound, out)) return out;
-        report("acos", 1);
-    }
     const DD oneMinus = two_sum(1.0, -x);
     const DD onePlus = two_sum(1.0, x);
     const DD Y = sqrt_dd(mul(oneMinus, onePlus));
@@ -956,6 +984,19 @@ double acos_impl(double x, bool forceAccurate)
     const TD Yt = renormalize(Y.hi, Y.lo, rest.h / (2.0 * Y.hi));
     const TD a = swapped ? atan_refine(Yt, td(X), alpha) : atan_refine(td(X), Yt, alpha);
     return round_accurate("acos", place_angle_td(a, swapped, negX), v);
+}
+
+// Outside the fast path's domain the double-double path takes NaN, +-1, the
+// arguments beyond and those below 2^-60.
+double acos_impl(double x, bool forceAccurate)
+{
+    const double ax = std::fabs(x);
+    if (!forceAccurate && ax >= 0x1p-60 && ax < 1.0) {
+        double out;
+        if (decided(fast_acos_value(x), atanFastBound, out)) return out;
+        report("acos", 1);
+    }
+    return acos_dd(x, forceAccurate);
 }
 
 // ---------------------------------------------------------------------------
@@ -1089,9 +1130,8 @@ double hypot_accurate(double x, double y) { return hypot_impl(x, y, true); }
 namespace {
 FastValue trig_fast(Trig f, double x)
 {
-    double out;
-    if (trig_shortcut(f, x, out) || !fast_trig_domain(std::fabs(x))) return {out, 0.0, 0.0};
-    const DD v = fast_trig_value(f, fast_sin_cos(x));
+    if (!fast_trig_domain(std::fabs(x))) return {0.0, 0.0, 0.0};
+    const DD v = fast_trig_value(f, fast_reduce(x));
     return {v.hi, v.lo, fast_trig_bound(f)};
 }
 }  // namespace
