@@ -713,6 +713,7 @@ SinCosTan sin_cos_tan(double x)
 {
     const Trig fs[3] = {Trig::Sin, Trig::Cos, Trig::Tan};
     double out[3];
+    if (std::fabs(x) < 0x1p-27) return {x, 1.0, x};  // the three shortcuts, the axis direction 0 among them
     if (!fast_trig_domain(std::fabs(x))) {
         for (int i = 0; i < 3; ++i) out[i] = trig(fs[i], x);
         return {out[0], out[1], out[2]};
@@ -942,8 +943,8 @@ double atan2_dd(double y, double x, bool forceAccurate)
 // 1 + x are exact double-doubles, so the second coordinate has the relative
 // error of one product and one square root even next to x = +-1.
 // Outside the fast path's domain the double-double path takes NaN, zeros,
-// infinities and the tiny quotients. The diagonals that it special-cases
-// come out of the fast path as the same correctly rounded doubles.
+// infinities and the tiny quotients; the diagonals, which it answers at
+// once, skip the fast path too.
 double atan2_impl(double y, double x, bool forceAccurate)
 {
     const double ax = std::fabs(x);
@@ -951,7 +952,7 @@ double atan2_impl(double y, double x, bool forceAccurate)
     const bool swapped = ay > ax;
     const double big = swapped ? ay : ax;
     const double small = swapped ? ax : ay;
-    if (!forceAccurate && fast_atan_domain(big, small)) {
+    if (!forceAccurate && ax != ay && fast_atan_domain(big, small)) {
         double out;
         if (decided(fast_angle({big, 0.0}, {small, 0.0}, swapped, std::signbit(x)), atanFastBound, out))
             return std::signbit(y) ? -out : out;
