@@ -226,7 +226,7 @@ Decimal decimal_of(double magnitude, std::uint64_t bits)
         const double shifter = 0x1.8p52;
         const double r = (y + shifter) - shifter;  // the nearest integer, ties to even
         const double f = y - r;                    // exact, in [-1/2, 1/2]
-        const std::uint32_t q = static_cast<std::uint32_t>(r);
+        const std::uint32_t q = static_cast<std::uint32_t>(static_cast<std::int32_t>(r));  // below 2^24
         if (f < 0.5 - 0x1p-29 && f > -0.5 + 0x1p-29) return carried({q, e});
         // X may lie on either side of the midpoint next to y.
         const std::uint32_t below = f > 0 ? q : q - 1;
@@ -277,15 +277,16 @@ double printed_value(double value)
     if (magnitudeBits >= 0x7FF0000000000000ull || magnitudeBits == 0) return value;
     const Decimal d = decimal_of(from_bits(magnitudeBits), magnitudeBits);
     const int t = d.e - recordPrecision;
+    const double q = static_cast<std::int32_t>(d.q);  // below 2^24: exact, and a signed conversion on every target
     double r;
     if (t >= 0 && t <= 22) {
-        r = d.q * exactPowers[t];  // q < 2^24 and 10^t exact: one rounding
+        r = q * exactPowers[t];  // q and 10^t exact: one rounding
     } else if (t < 0 && t >= -22) {
-        r = d.q / exactPowers[-t];
+        r = q / exactPowers[-t];
     } else {
         // An estimate within a few ulps, then the neighbour whose half-way
         // points enclose q 10^t exactly.
-        r = d.q;
+        r = q;
         for (int i = t; i > 0; i -= 22) r *= exactPowers[i < 22 ? i : 22];
         for (int i = -t; i > 0; i -= 22) r /= exactPowers[i < 22 ? i : 22];
         for (;;) {
