@@ -1,17 +1,24 @@
 // math/portable_math.cpp: correctly rounded sin, cos, tan, atan2, acos and
 // hypot from double arithmetic alone.
 //
-// Every result is first computed as a double-double (an unevaluated sum
-// hi + lo of two doubles, about 106 bits) whose relative error stays below
-// 2^-100, then rounded once. When that value lies so near the middle between
+// Each of sin, cos, tan, atan2 and acos first takes a fast path: the value
+// in double around one or two exact products, as hi + lo with a relative
+// error below 2^-63 (2^-62 for tan), proved where each is defined; a cheap
+// test decides whether every value within that error rounds to the same
+// double, and then that double is the result (about 999 calls in 1,000;
+// the checking tool measures the fast values' errors against MPFR and has
+// seen at most 2^-65.6 over 10^6 calls of each). Otherwise, and for hypot
+// from the start, the result is computed as a double-double (an unevaluated
+// sum hi + lo of two doubles, about 106 bits) whose relative error stays
+// below 2^-100, then rounded once. When that value lies so near the middle between
 // two doubles that an error of 2^-100 could carry it across, the result is
 // recomputed as a triple-double (about 159 bits; errors measured below
 // 2^-156 against MPFR, counted as below 2^-140) and rounded exactly; hypot
 // instead settles the rounding by an exact comparison of squares. That the
 // triple-double suffices assumes no argument's exact result lies within
-// 2^-140 of a midpoint; this code does not prove it. All of it is plain IEEE double addition, subtraction,
-// multiplication, division and square root, each correctly rounded by the
-// hardware, so the bits are the same on every platform that evaluates
+// 2^-140 of a midpoint; this code does not prove it. All of it is plain
+// IEEE double addition, subtraction, multiplication, division and square
+// root, each correctly rounded by the hardware, so the bits are the same on every platform that evaluates
 // doubles as doubles. Products are split with Veltkamp's constant 2^27 + 1
 // and multiplied exactly by Dekker's method: no fused multiply-add, which on
 // some targets is a library routine or an x87 instruction.
