@@ -391,6 +391,18 @@ std::vector<Case> hard_cases()
     add_neighbours(out, "tan", cube15, 3);
     add_neighbours(out, "cos", root2, 3);
     add_neighbours(out, "atan2", cube15, 3, 1.0);
+    // The fast path's table boundaries: the reduced argument half-way between
+    // points j/64 (each quadrant), and the quotients where atan2 changes its
+    // table point (64 y/x + 0.4 an integer) and their neighbours.
+    for (int j = 0; j < 51; j += 5)
+        for (int k = 0; k < 4; ++k) {
+            const double x = (j + 0.5) / 64 + k * 1.5707963267948966;
+            for (const char* f : {"sin", "cos", "tan"}) add_neighbours(out, f, x, 1);
+        }
+    for (int i = 1; i <= 64; i += 7) {
+        add_neighbours(out, "atan2", (i - 0.4) / 64, 1, 1.0);
+        add_neighbours(out, "atan2", -3.0 * (i - 0.4) / 64, 1, -3.0);
+    }
     // Beyond 16 (faithful there): large and huge.
     for (double x : {16.5, 100.0, 1e6, 1e22, 0x1p52, 0x1p1023, big, -1e300})
         for (const char* f : {"sin", "cos", "tan"}) out.push_back({f, x, 0});
