@@ -200,7 +200,7 @@ per_call() {
 }
 one=$(per_call none)
 two=$(per_call none2)
-printf '   %-8s %10s %10s %8s\n' function portable glibc goal
+printf '   %-11s %10s %10s %8s\n' function portable glibc goal
 for f in sin cos tan acos atan2 hypot sin_cos_tan; do
   loop=$one
   case $f in atan2 | hypot) loop=$two ;; esac
@@ -208,6 +208,6 @@ for f in sin cos tan acos atan2 hypot sin_cos_tan; do
   g=$(calc "($(per_call "libm-$f") - $loop) / 1e5")
   goal="<= 250"
   [ "$f" = sin_cos_tan ] && goal="(three)"
-  printf '   %-8s %10s %10s %8s  %s\n' "$f" "$p" "$g" "$goal" \
+  printf '   %-11s %10s %10s %8s  %s\n' "$f" "$p" "$g" "$goal" \
     "$([ "$f" = sin_cos_tan ] || verdict "$p <= 250")"
 done
