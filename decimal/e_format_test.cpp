@@ -102,6 +102,12 @@ double read_back(double v)
     return r;
 }
 
+#if defined(__MINGW32__) && !defined(__x86_64__)
+constexpr bool fromCharsRounds = false;
+#else
+constexpr bool fromCharsRounds = true;
+#endif
+
 bool same_bits(double a, double b)
 {
     if (std::isnan(a) && std::isnan(b)) return true;
@@ -145,9 +151,17 @@ TEST(EFormat, SameBytesAsToCharsForRandomBitPatterns)
                 ADD_FAILURE() << std::hexfloat << v << ": " << got << " instead of " << expected;
                 return;
             }
-            if (i % 8 == 0 && !same_bits(read_back(v), printed_value(v))) {
-                ADD_FAILURE() << std::hexfloat << v << " reads back as " << printed_value(v) << " instead of "
-                              << read_back(v);
+            if (i % 8 != 0) continue;
+            // The double a field shows prints as that field again, and it is
+            // the one std::from_chars reads (where from_chars is correctly
+            // rounded: the 32-bit MinGW run-time's is not).
+            const double back = printed_value(v);
+            if (field(back) != got) {
+                ADD_FAILURE() << std::hexfloat << v << " reads back as " << back << ", printed " << field(back);
+                return;
+            }
+            if (fromCharsRounds && !same_bits(read_back(v), back)) {
+                ADD_FAILURE() << std::hexfloat << v << " reads back as " << back << " instead of " << read_back(v);
                 return;
             }
         }
