@@ -594,21 +594,22 @@ double trig_dd(Trig f, double x, bool forceAccurate)
 //   cos r = C - S tt + (-S tl + C_lo - S_lo tt - S sm + C cm1),
 // S, C = sin, cos(j/64) as double-doubles (2^-106), C tt and S tt exact
 // products, sm = sin tt - tt and cm1 = cos tt - 1 by their Taylor series in
-// double (leaving out 2^-81.5 and 2^-71.3). Errors, absolute, for j >= 1:
-//   - cm1 (|cm1| <= 2^-15) evaluated and multiplied with at most 4.1 u
-//     relative: 2^-66 (times S or C <= 1); tl left out of cm1 and sm:
-//     |tt tl| <= 2^-67; sm (|sm| <= 2^-23.6) with 4 u: 2^-74.6;
-//   - the two roundings that add the correction to the low part of the
-//     leading two-sum (|sum| <= 2^-15 + 2^-51): 2 x 2^-68; the smaller terms
-//     summed first: below 2^-100;
-//   - the truncated series: 2^-71.3 + 2^-81.5; the reduction: 2^-78.5 |r|
+// double (leaving out 2^-81.5 and 2^-71.3). Errors of sin r, absolute, for
+// j >= 1 (cos r alike with S and C exchanged):
+//   - S cm1 (|cm1| <= 2^-15) evaluated and multiplied with at most 4.1 u
+//     relative: 2^-66 S; tl left out of cm1: S |tt tl| <= 2^-67 S; C sm
+//     (|sm| <= 2^-23.6) with 4 u: 2^-74.6;
+//   - the roundings of the sum of the small terms (below 2^-23.5): 5 x
+//     2^-76.6; adding S cm1 and then the leading two-sum's low part (the sum
+//     below 2^-15 S + 2^-23.5): 2 x (2^-68 S + 2^-76.6);
+//   - the truncated series: 2^-71.3 S + 2^-81.5; the reduction: 2^-78.5 |r|
 //     <= 2^-78.8; the table: 2^-106.
-// In all below 2^-64.6, against results of at least S/2 >= 2^-7 for sin
-// (j = 1, t = -1/128 is the worst) and cos r >= 0.7: 2^-63.6 relative. For
-// j = 0 sin r = tt + (tl + sm) and cos r = 1 + cm1 are better than that.
-// tan divides the two double-doubles (2^-100 more): 2^-62.5. The rounding
-// tests below allow 2^-63 and 2^-62, plus the rounding of lo +- the bound
-// (2^-106 of hi, as lo is below half an ulp of hi there).
+// In all below 2^-65 S + 2^-73.4, against sin r >= S/2 and >= 2^-7 (j = 1,
+// t = -1/128 is the worst): 2^-63.8 relative; for cos r (>= 0.7, C <= 1):
+// 2^-64.4. For j = 0, sin r = tt + (tl + sm) and cos r = 1 + cm1 are better
+// than that. tan divides the two double-doubles (2^-100 more): 2^-62.5. The
+// rounding tests below allow 2^-63 and 2^-62, plus the rounding of lo +- the
+// bound (2^-106 of hi, as lo is below half an ulp of hi there).
 constexpr double sinCosFastBound = 0x1p-63;
 constexpr double tanFastBound = 0x1p-62;
 
@@ -631,6 +632,8 @@ struct FastReduced {
     int quadrant;
 };
 
+// The fast paths are inlined into their callers, so that their parts stay
+// in registers.
 #define FAST_INLINE inline __attribute__((always_inline))
 
 FAST_INLINE FastReduced fast_reduce(double x)
@@ -671,10 +674,9 @@ FAST_INLINE DD fast_cos_r(const FastReduced& v)
     return fast_two_sum(c.hi, c.lo);
 }
 
-// The fast path's value of f(x): sin x is sin r, cos r, -sin r or -cos r by
-// the quadrant, cos x the same one quadrant on; tan x is sin r / cos r or
-// -cos r / sin r.
-// With both given:
+// The fast path's value of f(x) from sin r and cos r: sin x is sin r, cos r,
+// -sin r or -cos r by the quadrant, cos x the same one quadrant on; tan x is
+// sin r / cos r or -cos r / sin r.
 FAST_INLINE DD fast_trig_of(Trig f, int q, DD s, DD c)
 {
     if (f == Trig::Tan) return (q & 1) ? neg(div(c, s)) : div(s, c);
@@ -683,7 +685,7 @@ FAST_INLINE DD fast_trig_of(Trig f, int q, DD s, DD c)
     return (shifted & 2) ? neg(r) : r;
 }
 
-// Computing only what f needs:
+// The same, computing only what f needs.
 FAST_INLINE DD fast_trig_value(Trig f, const FastReduced& v)
 {
     const int q = v.quadrant;
