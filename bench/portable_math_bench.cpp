@@ -7,32 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <vector>
 
+#include "bench/math_arguments.h"
 #include "math/portable_math.h"
 
 namespace {
 
 constexpr int count = 1024;
-
-struct Arguments {
-    std::vector<double> angle, cosine, x, y;
-    Arguments()
-    {
-        unsigned s = 12345;
-        auto unit = [&s] {
-            s = s * 1103515245u + 12345u;
-            return static_cast<double>(s >> 8) / 16777216.0;
-        };
-        for (int i = 0; i < count; ++i) {
-            angle.push_back(unit() * 6.2831853);
-            cosine.push_back(2 * unit() - 1);
-            x.push_back(200 * unit() - 100);
-            y.push_back(200 * unit() - 100);
-        }
-    }
-};
-const Arguments args;
+const MathArguments args(count);
 
 template <double (*f)(double)>
 void one(benchmark::State& state, const std::vector<double>& a)

@@ -6,14 +6,22 @@
 #      callgrind, with an empty environment (env -i, absolute paths, since
 #      static glibc's start-up pays for every variable, in both programs
 #      alike) and with this shell's environment; wall time, median of 300;
+#      then corners as a drawing gives them, /R2, empty environment: three
+#      rotated and moved corners of two lines, each written with 17
+#      significant digits and with %.6f, two lines crossing circles and two
+#      crossing circles at general angles, with 17 digits;
 #   2. reading: for each record shape, a file of those first three records
 #      and 10^6 records of the shape; instructions per byte =
 #      (instructions on the file - instructions of the typical run) / bytes,
 #      and the peak memory of the run;
 #   3. the three constructions in-process (Google Benchmark), ns per fillet;
 #   4. read_number in-process, instructions per number (callgrind, inclusive)
-#      over 10^4 numbers of each shape (bench/number_bench.cpp).
-# Usage: bench/run.sh            (installs valgrind, hyperfine and GNU time if missing)
+#      over 10^4 numbers of each shape (bench/number_bench.cpp);
+#   5. the portable math: instructions per call under callgrind over 10^5
+#      calls (bench/portable_math_calls.cpp), beside the C library's.
+# Needs valgrind, hyperfine, GNU time, Google Benchmark (libbenchmark-dev),
+# cmake, g++ and python3: as root it installs those missing with apt-get.
+# Usage: bench/run.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${BENCH_DIR:-$root/build-bench}
@@ -28,7 +36,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$out" -DFILLET_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out" -j"$(nproc)" --target fillet constructions_bench number_bench >/dev/null
+cmake --build "$out" -j"$(nproc)" --target fillet constructions_bench number_bench portable_math_calls >/dev/null
 gcc -O2 -static "$root/bench/baseline.c" -o "$out/baseline"
 tool=$out/fillet
 base=$out/baseline
@@ -40,13 +48,15 @@ mkdir -p "$work/run"
 
 # Instructions of one run on a fresh copy of the input (the run rewrites it).
 # "empty": no environment variable at all; "full": this shell's environment.
+# Further arguments go to the program after /P.
 instructions() {
   local input=$1 prog=$2 env=$3
+  shift 3
   cp "$input" "$work/run/jwc_temp.txt"
   if [ "$env" = empty ]; then
-    env -i "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$prog" "/P$work/run/" 2>&1
+    env -i "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$prog" "/P$work/run/" "$@" 2>&1
   else
-    "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$prog" "/P$work/run/" 2>&1
+    "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$prog" "/P$work/run/" "$@" 2>&1
   fi | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 # Median wall time in seconds over N runs, each on a fresh copy.
@@ -86,6 +96,55 @@ for name, record in shapes.items():
         f.write(head + b''.join(record() for _ in range(n)))
 PY
 
+# The realistic corners, named in $work/realistic.list.
+python3 - "$work" <<'PY'
+import math, sys
+work = sys.argv[1]
+def rep(v): return repr(float(v))
+def f6(v): return '%.6f' % v
+head = 'hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\n'
+files = []
+def put(name, text):
+    with open(f'{work}/{name}.txt', 'wb') as f:
+        f.write(text.encode())
+    files.append(name)
+# Corners rotated and moved: corner, direction of the first line, angle to the second.
+corners = [((1234.5678901234567, -876.5432109876543), 0.4363323129985824, math.pi / 2),
+           ((-57.29577951308232, 301.0299956639812), 2.0943951023931953, 1.2),
+           ((8642.097531086420, 1357.913579135791), 5.1, 2.3)]
+for n, ((px, py), a, between) in enumerate(corners, 1):
+    b = a + between
+    l1 = (px, py, px + 40 * math.cos(a), py + 40 * math.sin(a))
+    l2 = (px, py, px + 25 * math.cos(b), py + 25 * math.sin(b))
+    m = (a + b) / 2
+    side = (px + 6 * math.cos(m), py + 6 * math.sin(m))
+    for fmt, kind in ((rep, '17'), (f6, '6f')):
+        put(f'corner{n}_{kind}', head + 'hn %s %s %s %s\r\n' % (fmt(px), fmt(py), fmt(side[0]), fmt(side[1]))
+            + '%s %s %s %s\r\n' % tuple(map(fmt, l1)) + '%s %s %s %s\r\n' % tuple(map(fmt, l2)))
+# A line across a circle: the centre, radius, the angle of the crossing
+# point on the circle and the line's direction there.
+for n, ((cx, cy), r, phi, psi) in enumerate([((3.25, -1.75), 10.0, 0.7, 2.1), ((-120.5, 48.125), 37.5, 4.0, 0.35)], 1):
+    ix, iy = cx + r * math.cos(phi), cy + r * math.sin(phi)
+    dx, dy = math.cos(psi), math.sin(psi)
+    side = (ix + 2 * (dx - math.cos(phi)), iy + 2 * (dy - math.sin(phi)))
+    put(f'line_arc{n}', head + 'hn %s %s %s %s\r\n' % tuple(map(rep, (ix, iy) + side))
+        + '%s %s %s %s\r\n' % tuple(map(rep, (ix - 15 * dx, iy - 15 * dy, ix + 20 * dx, iy + 20 * dy)))
+        + 'ci %s %s %s\r\n' % tuple(map(rep, (cx, cy, r))))
+# Two crossing circles: a crossing point and a side point off it.
+for n, ((ax, ay, ar), (bx, by, br)) in enumerate([((-3.2, 4.1, 12.5), (7.9, -2.3, 9.75)),
+                                                  ((500.0, 250.0, 80.0), (560.0, 330.0, 65.0))], 1):
+    d = math.hypot(bx - ax, by - ay)
+    along = (d * d + ar * ar - br * br) / (2 * d)
+    h = math.sqrt(ar * ar - along * along)
+    ux, uy = (bx - ax) / d, (by - ay) / d
+    ix, iy = ax + along * ux - h * uy, ay + along * uy + h * ux
+    side = (ix + 2 * ux, iy + 2 * uy)
+    put(f'arc_arc{n}', head + 'hn %s %s %s %s\r\n' % tuple(map(rep, (ix, iy) + side))
+        + 'ci %s %s %s\r\n' % tuple(map(rep, (ax, ay, ar))) + 'ci %s %s %s\r\n' % tuple(map(rep, (bx, by, br))))
+with open(f'{work}/realistic.list', 'w') as f:
+    f.write('\n'.join(files) + '\n')
+PY
+
 printf 'machine: %s cores; %s; %s environment variables in this shell\n\n' "$(nproc)" "$(uname -m)" "$(env | wc -l)"
 
 typical=$work/typical.txt
@@ -97,14 +156,23 @@ bf=$(instructions "$typical" "$base" full)
 tt=$(median_time "$typical" 300 "$tool /P$work/run/")
 bt=$(median_time "$typical" 300 "$base /P$work/run/")
 printf '   %-30s %10s %10s %8s %8s\n' "" fillet baseline ratio goal
-printf '   %-30s %10s %10s %8s %8s  %s\n' "instructions, empty env" "$ti" "$bi" "$(calc "$ti / $bi")" "<= 1.50" \
-  "$(verdict "$ti <= 1.5 * $bi")"
-printf '   %-30s %10s %10s %8s %8s  %s\n' "instructions, this env" "$tf" "$bf" "$(calc "$tf / $bf")" "<= 1.50" \
-  "$(verdict "$tf <= 1.5 * $bf")"
+printf '   %-30s %10s %10s %8s %8s  %s\n' "instructions, empty env" "$ti" "$bi" "$(calc "$ti / $bi")" "<= 1.35" \
+  "$(verdict "$ti <= 1.35 * $bi")"
+printf '   %-30s %10s %10s %8s %8s  %s\n' "instructions, this env" "$tf" "$bf" "$(calc "$tf / $bf")" "<= 1.35" \
+  "$(verdict "$tf <= 1.35 * $bf")"
 printf '   %-30s %8.1fus %8.1fus %8s\n' "wall, median of 300" "$(python3 -c "print($tt*1e6)")" \
   "$(python3 -c "print($bt*1e6)")" "$(calc "$tt / $bt")"
-echo "   (the goal includes the correctly rounded math, up to 3,000 instructions of the fillet figure)"
-printf '   room under the goal, empty env: %s instructions\n' "$(python3 -c "print(int(1.5 * $bi) - $ti)")"
+printf '   room under the goal, empty env: %s instructions\n' "$(python3 -c "print(int(1.35 * $bi) - $ti)")"
+echo
+echo "   realistic corners, /R2, empty env (17: coordinates with 17 significant digits, 6f: with %.6f)"
+printf '   %-30s %10s %10s %8s %8s %9s %8s\n' "" fillet baseline ratio goal "" room
+while read -r name; do
+  f=$work/$name.txt
+  i=$(instructions "$f" "$tool" empty /R2)
+  b=$(instructions "$f" "$base" empty /R2)
+  printf '   %-30s %10s %10s %8s %8s %9s %8s\n' "$name" "$i" "$b" "$(calc "$i / $b")" "<= 1.60" \
+    "$(verdict "$i <= 1.6 * $b")" "$(python3 -c "print(int(1.6 * $b) - $i)")"
+done <"$work/realistic.list"
 echo
 
 echo "2. reading: 10^6 records after the typical run's first three; instructions per byte beyond the typical run"
@@ -143,4 +211,25 @@ for shape in int fixed6 digits17 digits40; do
   else
     printf '   %-34s %8s\n' "$what" "$per"
   fi
+done
+
+echo
+echo "5. the portable math: instructions per call, 10^5 calls (loop and call subtracted), beside the C library's"
+calls=$out/portable_math_calls
+per_call() {
+  "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*measured*' "$calls" "$1" 2>&1 |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+one=$(per_call none)
+two=$(per_call none2)
+printf '   %-11s %10s %10s %8s\n' function portable glibc goal
+for f in sin cos tan acos atan2 hypot sin_cos_tan; do
+  loop=$one
+  case $f in atan2 | hypot) loop=$two ;; esac
+  p=$(calc "($(per_call "$f") - $loop) / 1e5")
+  g=$(calc "($(per_call "libm-$f") - $loop) / 1e5")
+  goal="<= 250"
+  [ "$f" = sin_cos_tan ] && goal="(three)"
+  printf '   %-11s %10s %10s %8s  %s\n' "$f" "$p" "$g" "$goal" \
+    "$([ "$f" = sin_cos_tan ] || verdict "$p <= 250")"
 done

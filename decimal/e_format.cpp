@@ -1,12 +1,14 @@
 // decimal/e_format.cpp: "%e" from the exact binary value. A double is m x 2^k
-// with m below 2^53; for the magnitudes that drawings use, m x 2^k / 10^s
-// (s chosen so that the quotient has seven digits) is computed exactly in
-// 128-bit integers, and the remainder decides the rounding. Other values
-// (zero aside, beyond about 1e-16 to 1e38, subnormal, infinite, NaN) go to
-// std::to_chars, which is exact everywhere but costs several times as much.
+// with m below 2^53. For the magnitudes that drawings use (about 1e-16 to
+// 1e28), scaling by the power of ten that leaves seven digits before the
+// point is one correctly rounded multiplication or division (10^p is exact
+// for p <= 22), so the integer nearest the scaled value is certain unless
+// its fraction lies within the rounding error of one half; those values,
+// exact ties among them, are settled by comparing the exact value with the
+// midpoint in integer arithmetic. Other values (subnormal, tiny, huge) are
+// settled in integer arithmetic throughout.
 #include "decimal/e_format.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -14,97 +16,109 @@
 
 namespace {
 
-constexpr int eDigits = 6;  // the precision of "%e"
+static_assert(recordPrecision == 6, "write_field writes six digits after the point");
+constexpr std::uint32_t lowest7 = 1000000;   // 10^6: seven digits
+constexpr std::uint32_t beyond7 = 10000000;  // 10^7: more than seven
 
-#ifdef __SIZEOF_INT128__
-__extension__ typedef unsigned __int128 u128;
+constexpr double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-constexpr std::uint64_t lowest7 = 1000000;    // 10^6: seven digits at least
-constexpr std::uint64_t beyond7 = 10000000;   // 10^7: more than seven
-constexpr int maxPower = 38;                  // 10^38 < 2^127
-constexpr int maxScaleUp = 22;                // m x 10^22 < 2^127
+// ---------------------------------------------------------------------------
+// Unsigned integers of up to 1,280 bits, enough for m 2^k and n 10^t with
+// every double m 2^k and every power of ten t the fields need.
 
-struct Powers {
-    u128 value[maxPower + 1];
-    int bits[maxPower + 1];  // bit length of each
+struct Big {
+    static constexpr int capacity = 40;
+    std::uint32_t w[capacity];  // least significant first
+    int n;
 };
 
-constexpr Powers make_powers()
+Big big_of(std::uint64_t v)
 {
-    Powers p = {};
-    u128 v = 1;
-    for (int i = 0; i <= maxPower; ++i) {
-        p.value[i] = v;
-        int n = 0;
-        for (u128 w = v; w != 0; w >>= 1) ++n;
-        p.bits[i] = n;
-        v *= 10;
-    }
-    return p;
-}
-constexpr Powers powers = make_powers();
-
-int bit_length(std::uint64_t v)
-{
-    int n = 0;
-    for (; v != 0; v >>= 1) ++n;
-    return n;
+    Big b;
+    b.w[0] = static_cast<std::uint32_t>(v);
+    b.w[1] = static_cast<std::uint32_t>(v >> 32);
+    b.n = b.w[1] ? 2 : b.w[0] ? 1 : 0;
+    return b;
 }
 
-// The quotient q = floor(m x 2^k / 10^s) and where the remainder lies
-// against half of the divisor (-1 below, 0 exactly half, +1 above; a zero
-// remainder counts as below). False when an operand would not fit 127 bits.
-inline bool scaled(std::uint64_t m, int k, int s, std::uint64_t& q, int& half)
+void multiply(Big& b, std::uint32_t f)
 {
-    u128 num = m;
-    u128 den = 1;
-    if (s >= 0) {
-        if (s > maxPower) return false;
-        den = powers.value[s];
-        if (k >= 0) {
-            if (k + bit_length(m) > 127) return false;
-            num <<= k;
-        } else {
-            if (-k + powers.bits[s] > 127) return false;
-            den <<= -k;
-        }
-    } else {
-        if (-s > maxScaleUp) return false;
-        num *= powers.value[-s];
-        if (k >= 0) {
-            return false;  // an integer of 2^52 or more never needs s < 0
-        }
-        if (-k > 127) return false;
-        den <<= -k;
+    std::uint64_t carry = 0;
+    for (int i = 0; i < b.n; ++i) {
+        const std::uint64_t t = static_cast<std::uint64_t>(b.w[i]) * f + carry;
+        b.w[i] = static_cast<std::uint32_t>(t);
+        carry = t >> 32;
     }
-    u128 quotient = 0;
-    u128 rest = 0;
-    if (s < 0) {
-        quotient = num >> -k;
-        rest = num & (den - 1);
-    } else if ((den >> 64) == 0 && (num >> 64) == 0) {
-        const std::uint64_t n = static_cast<std::uint64_t>(num);
-        const std::uint64_t d = static_cast<std::uint64_t>(den);
-        quotient = n / d;
-        rest = n % d;
-    } else {
-        quotient = num / den;
-        rest = num % den;
-    }
-    if ((quotient >> 64) != 0) return false;
-    q = static_cast<std::uint64_t>(quotient);
-    const u128 other = den - rest;  // rest compared with den / 2 without overflow
-    half = rest == 0 ? -1 : rest < other ? -1 : rest == other ? 0 : 1;
-    return true;
+    if (carry) b.w[b.n++] = static_cast<std::uint32_t>(carry);
 }
+
+void multiply_pow5(Big& b, int e)
+{
+    for (; e >= 13; e -= 13) multiply(b, 1220703125u);  // 5^13
+    std::uint32_t f = 1;
+    for (; e > 0; --e) f *= 5;
+    multiply(b, f);
+}
+
+void shift_left(Big& b, int bits)
+{
+    if (b.n == 0) return;
+    const int words = bits / 32;
+    const int rest = bits % 32;
+    if (rest) {
+        std::uint32_t carry = 0;
+        for (int i = 0; i < b.n; ++i) {
+            const std::uint32_t t = b.w[i];
+            b.w[i] = (t << rest) | carry;
+            carry = t >> (32 - rest);
+        }
+        if (carry) b.w[b.n++] = carry;
+    }
+    if (words) {
+        for (int i = b.n - 1; i >= 0; --i) b.w[i + words] = b.w[i];
+        for (int i = 0; i < words; ++i) b.w[i] = 0;
+        b.n += words;
+    }
+}
+
+int compare(const Big& a, const Big& b)
+{
+    if (a.n != b.n) return a.n < b.n ? -1 : 1;
+    for (int i = a.n - 1; i >= 0; --i)
+        if (a.w[i] != b.w[i]) return a.w[i] < b.w[i] ? -1 : 1;
+    return 0;
+}
+
+// The sign of m 2^k - n 10^t, exactly.
+int compare_exact(std::uint64_t m, int k, std::uint64_t n, int t)
+{
+    Big a = big_of(m);
+    Big b = big_of(n);
+    // n 10^t = n 5^t 2^t; a negative power of five moves to the other side.
+    int twoA = k;
+    int twoB = t;
+    if (t >= 0) {
+        multiply_pow5(b, t);
+    } else {
+        multiply_pow5(a, -t);
+    }
+    const int least = twoA < twoB ? twoA : twoB;
+    shift_left(a, twoA - least);
+    shift_left(b, twoB - least);
+    return compare(a, b);
+}
+
+// ---------------------------------------------------------------------------
+// The field.
 
 constexpr char digitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Seven digits q (10^6 <= q < 10^7) with the point after the first, then
-// the exponent with its sign and two or three digits.
+// Seven digits q (10^6 <= q < 10^7, or 0) with the point after the first,
+// then the exponent with its sign and two or three digits.
 char* write_field(char* out, bool negative, std::uint32_t q, int exponent)
 {
     *out = '-';
@@ -128,55 +142,169 @@ char* write_field(char* out, bool negative, std::uint32_t q, int exponent)
     return out + 2;
 }
 
-bool format_exact(char*& out, double value)
+// A finite nonzero magnitude as m 2^k, m < 2^53.
+struct Binary {
+    std::uint64_t m;
+    int k;
+};
+
+Binary binary_of(std::uint64_t bits)
 {
-    const std::uint64_t bits = bits_of(value);
-    const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    if (biased == 0 && fraction == 0) {
-        out = write_field(out, negative, 0, 0);
-        return true;
-    }
-    if (biased == 0 || biased == 0x7FF) return false;  // subnormal, infinite or NaN
+    if (biased == 0) return {fraction, -1074};
+    return {fraction | (std::uint64_t{1} << 52), biased - 1075};
+}
 
-    const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
-    const int k = biased - 1075;         // value = m x 2^k
-    const int e2 = biased - 1023;        // 2^e2 <= value < 2^(e2 + 1)
-    // About e2 x log10(2) (78913 / 2^18), rounded down; the loops below
-    // settle the decimal exponent, so that q has exactly seven digits.
-    int exponent = ((e2 * 78913 + (1 << 30)) >> 18) - (1 << 12);
-    std::uint64_t q = 0;
-    int half = 0;
-    if (!scaled(m, k, exponent - eDigits, q, half)) return false;
-    while (q >= beyond7) {
-        ++exponent;
-        if (!scaled(m, k, exponent - eDigits, q, half)) return false;
-    }
-    while (q < lowest7) {
-        --exponent;
-        if (!scaled(m, k, exponent - eDigits, q, half)) return false;
-    }
-    if (half > 0 || (half == 0 && (q & 1) != 0)) ++q;
-    if (q == beyond7) {  // 9.9999995 and above round up to the next power of ten
-        q = lowest7;
-        ++exponent;
-    }
-    out = write_field(out, negative, static_cast<std::uint32_t>(q), exponent);
-    return true;
-}
-#else
-bool format_exact(char*&, double)
+// The seven digits q and decimal exponent e of the field, |v| = q 10^(e-6)
+// rounded to seven significant digits.
+struct Decimal {
+    std::uint32_t q;
+    int e;
+};
+
+// The integer nearest m 2^k / 10^(e-6), ties to even, given its floor q.
+std::uint32_t round_exactly(Binary v, std::uint32_t q, int e)
 {
-    return false;  // no 128-bit integers: std::to_chars does all of it
+    const int s = compare_exact(v.m, v.k + 1, 2 * static_cast<std::uint64_t>(q) + 1, e - recordPrecision);
+    return s > 0 || (s == 0 && (q & 1) != 0) ? q + 1 : q;
 }
-#endif
+
+Decimal carried(Decimal d)
+{
+    if (d.q == beyond7) return {lowest7, d.e + 1};  // 9.9999995 and above become the next power of ten
+    return d;
+}
+
+// Everything in integer arithmetic: the exponent by comparison with the
+// powers of ten, the digits by bisection.
+Decimal decimal_exactly(Binary v)
+{
+    int bitLength = 0;
+    for (std::uint64_t w = v.m; w != 0; w >>= 1) ++bitLength;
+    const int e2 = bitLength - 1 + v.k;  // 2^e2 <= value < 2^(e2 + 1)
+    // floor(e2 log10 2), or one off (78913 / 2^18 is just below log10 2)
+    int e = ((e2 * 78913 + (1 << 30)) >> 18) - (1 << 12);
+    while (compare_exact(v.m, v.k, 1, e + 1) >= 0) ++e;
+    while (compare_exact(v.m, v.k, 1, e) < 0) --e;
+    std::uint32_t lo = lowest7;  // lo 10^(e-6) <= value < hi 10^(e-6)
+    std::uint32_t hi = beyond7;
+    while (hi - lo > 1) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (compare_exact(v.m, v.k, mid, e - recordPrecision) >= 0) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return carried({round_exactly(v, lo, e), e});
+}
+
+// The scaled value y = |v| 10^(6-e) in one correctly rounded operation: y is
+// monotonic in the exact quotient X, so y >= 10^6 whenever X >= 10^6, and
+// |X - y| <= 2^-30 below 2^24. y == 10^6 with X just below it, or 10^7 with
+// X just below that, print as the rounding of X itself would.
+Decimal decimal_of(double magnitude, std::uint64_t bits)
+{
+    const Binary v = binary_of(bits);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0) return decimal_exactly(v);
+    const int e2 = biased - 1023;
+    int e = ((e2 * 78913 + (1 << 30)) >> 18) - (1 << 12);  // the exponent, or one off
+    for (;;) {
+        const int p = recordPrecision - e;
+        if (p > 22 || p < -22) return decimal_exactly(v);
+        const double y = p >= 0 ? magnitude * exactPowers[p] : magnitude / exactPowers[-p];
+        if (y > 1e7) {
+            ++e;
+            continue;
+        }
+        if (y < 1e6) {
+            --e;
+            continue;
+        }
+        const double shifter = 0x1.8p52;
+        const double r = (y + shifter) - shifter;  // the nearest integer, ties to even
+        const double f = y - r;                    // exact, in [-1/2, 1/2]
+        const std::uint32_t q = static_cast<std::uint32_t>(static_cast<std::int32_t>(r));  // below 2^24
+        if (f < 0.5 - 0x1p-29 && f > -0.5 + 0x1p-29) return carried({q, e});
+        // X may lie on either side of the midpoint next to y.
+        const std::uint32_t below = f > 0 ? q : q - 1;
+        return carried({round_exactly(v, below, e), e});
+    }
+}
 
 }  // namespace
 
 char* format_e(char* out, double value)
 {
-    char* end = out;
-    if (format_exact(end, value)) return end;
-    return std::to_chars(out, out + eFieldSize, value, std::chars_format::scientific, eDigits).ptr;
+    const std::uint64_t bits = bits_of(value);
+    const bool negative = (bits >> 63) != 0;
+    const std::uint64_t magnitudeBits = bits & ~(std::uint64_t{1} << 63);
+    if (magnitudeBits >= 0x7FF0000000000000ull) {
+        const char* text = magnitudeBits == 0x7FF0000000000000ull ? "-inf" : "-nan";
+        const char* from = negative ? text : text + 1;
+        std::memcpy(out, from, 4);
+        return out + (negative ? 4 : 3);
+    }
+    if (magnitudeBits == 0) return write_field(out, negative, 0, 0);
+    const Decimal d = decimal_of(from_bits(magnitudeBits), magnitudeBits);
+    return write_field(out, negative, d.q, d.e);
+}
+
+namespace {
+
+// The neighbours of a finite positive double (the one below 0 stays 0).
+double next_up(double x) { return from_bits(bits_of(x) + 1); }
+double next_down(double x) { return x > 0 ? from_bits(bits_of(x) - 1) : 0.0; }
+
+// The sign of (a + b)/2 - q 10^t, a and b adjacent nonnegative doubles.
+int midpoint_against(double a, double b, std::uint32_t q, int t)
+{
+    const Binary x = binary_of(bits_of(a));
+    const Binary y = binary_of(bits_of(b));
+    const int k = x.k < y.k ? x.k : y.k;
+    const std::uint64_t sum = (a == 0.0 ? 0 : x.m << (x.k - k)) + (y.m << (y.k - k));
+    return compare_exact(sum, k - 1, q, t);
+}
+
+}  // namespace
+
+double printed_value(double value)
+{
+    const std::uint64_t bits = bits_of(value);
+    const std::uint64_t magnitudeBits = bits & ~(std::uint64_t{1} << 63);
+    if (magnitudeBits >= 0x7FF0000000000000ull || magnitudeBits == 0) return value;
+    const Decimal d = decimal_of(from_bits(magnitudeBits), magnitudeBits);
+    const int t = d.e - recordPrecision;
+    const double q = static_cast<std::int32_t>(d.q);  // below 2^24: exact, and a signed conversion on every target
+    double r;
+    if (t >= 0 && t <= 22) {
+        r = q * exactPowers[t];  // q and 10^t exact: one rounding
+    } else if (t < 0 && t >= -22) {
+        r = q / exactPowers[-t];
+    } else {
+        // An estimate within a few ulps, then the neighbour whose half-way
+        // points enclose q 10^t exactly.
+        r = q;
+        for (int i = t; i > 0; i -= 22) r *= exactPowers[i < 22 ? i : 22];
+        for (int i = -t; i > 0; i -= 22) r /= exactPowers[i < 22 ? i : 22];
+        for (;;) {
+            const double up = next_up(r);
+            const int above = midpoint_against(r, up, d.q, t);
+            if (above < 0 || (above == 0 && (bits_of(r) & 1) != 0)) {
+                r = up;
+                continue;
+            }
+            if (r == 0.0) break;
+            const double down = next_down(r);
+            const int below = midpoint_against(down, r, d.q, t);
+            if (below > 0 || (below == 0 && (bits_of(r) & 1) != 0)) {
+                r = down;
+                continue;
+            }
+            break;
+        }
+    }
+    return (bits >> 63) ? -r : r;
 }

@@ -1,5 +1,6 @@
 // decimal/e_format_test.cpp: "%e" fields against std::to_chars, the bytes the
-// exchange file has always held.
+// exchange file has always held, and the values they show against
+// std::from_chars of those bytes.
 #include "decimal/e_format.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +56,29 @@ const FieldCase fieldCases[] = {
     {1e-5, "1.000000e-05"},
     {1e22, "1.000000e+22"},
     {1e23, "1.000000e+23"},
-    // Beyond the exact range: std::to_chars itself.
+    // Just off a tie: settled by the exact comparison, not the scaled double.
+    {180.00005, "1.800000e+02"},
+    {180.00015, "1.800001e+02"},
+    {0.12345675, "1.234568e-01"},
+    // The exponent's digits at their boundaries.
+    {1e99, "1.000000e+99"},
+    {9.9999994e99, "9.999999e+99"},
+    {9.9999996e99, "1.000000e+100"},
+    {1e100, "1.000000e+100"},
+    {1e-99, "1.000000e-99"},
+    {1e-100, "1.000000e-100"},
+    {9.9999996e-101, "1.000000e-100"},
+    {9.9999994e-101, "9.999999e-101"},
+    // Beyond the range of one scaling: integer arithmetic throughout.
     {1e-17, "1.000000e-17"},
+    {2.5e-300, "2.500000e-300"},
+    {std::numeric_limits<double>::min(), "2.225074e-308"},
+    {-5e-324 * 3, "-1.482197e-323"},
     {1e300, "1.000000e+300"},
     {std::numeric_limits<double>::max(), "1.797693e+308"},
     {std::numeric_limits<double>::denorm_min(), "4.940656e-324"},
     {-std::numeric_limits<double>::infinity(), "-inf"},
+    {std::numeric_limits<double>::infinity(), "inf"},
 };
 
 TEST(EFormat, FieldsOfNamedValues)
@@ -72,6 +90,44 @@ TEST(EFormat, FieldsOfNamedValues)
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(reference(nan), field(nan));
+    EXPECT_EQ(reference(-nan), field(-nan));
+}
+
+// What std::from_chars reads back from std::to_chars' field.
+double read_back(double v)
+{
+    const std::string text = reference(v);
+    double r = 0;
+    std::from_chars(text.data(), text.data() + text.size(), r, std::chars_format::scientific);
+    return r;
+}
+
+#if defined(__MINGW32__) && !defined(__x86_64__)
+constexpr bool fromCharsRounds = false;
+#else
+constexpr bool fromCharsRounds = true;
+#endif
+
+bool same_bits(double a, double b)
+{
+    if (std::isnan(a) && std::isnan(b)) return true;
+    return bits_of(a) == bits_of(b);
+}
+
+TEST(EFormat, PrintedValuesOfNamedValues)
+{
+    for (const FieldCase& c : fieldCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(same_bits(read_back(c.value), printed_value(c.value)))
+            << std::hexfloat << printed_value(c.value) << " instead of " << read_back(c.value);
+    }
+    // Angles as the constructions compare them, tiny ones included.
+    EXPECT_EQ(180.0, printed_value(179.9999973));
+    EXPECT_EQ(360.0, printed_value(359.99999999));
+    EXPECT_EQ(1.234568e-30, printed_value(1.2345678e-30));
+    EXPECT_EQ(std::numeric_limits<double>::denorm_min(), printed_value(std::numeric_limits<double>::denorm_min()));
+    EXPECT_TRUE(std::isnan(printed_value(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(-std::numeric_limits<double>::infinity(), printed_value(-std::numeric_limits<double>::infinity()));
 }
 
 // Random bit patterns, and patterns made to fall into the exact range or to
@@ -93,6 +149,19 @@ TEST(EFormat, SameBytesAsToCharsForRandomBitPatterns)
             const std::string got = field(v);
             if (expected != got) {
                 ADD_FAILURE() << std::hexfloat << v << ": " << got << " instead of " << expected;
+                return;
+            }
+            if (i % 8 != 0) continue;
+            // The double a field shows prints as that field again, and it is
+            // the one std::from_chars reads (where from_chars is correctly
+            // rounded: the 32-bit MinGW run-time's is not).
+            const double back = printed_value(v);
+            if (field(back) != got) {
+                ADD_FAILURE() << std::hexfloat << v << " reads back as " << back << ", printed " << field(back);
+                return;
+            }
+            if (fromCharsRounds && !same_bits(read_back(v), back)) {
+                ADD_FAILURE() << std::hexfloat << v << " reads back as " << back << " instead of " << read_back(v);
                 return;
             }
         }

@@ -2,9 +2,9 @@
 // shared by the three constructions.
 #include "fillet/construction.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "decimal/e_format.h"
 #include "fillet/fillet.h"
 #include "geom/elements.h"
 #include "math/portable_math.h"
@@ -54,17 +54,10 @@ double to_degrees(double radians)
     return radians / storedPi * storedHalfTurnDegrees;
 }
 
-constexpr int recordDigits = 6;  // decimals of the "%e" fields of the arc record
-
 // An angle as the host reads it back from the record's field.
 double as_printed(double degrees)
 {
-    char buf[32];
-    const std::to_chars_result printed =
-        std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::scientific, recordDigits);
-    double value = 0.0;
-    std::from_chars(buf, printed.ptr, value, std::chars_format::scientific);
-    return value;
+    return printed_value(degrees);
 }
 
 // Half and whole turns as bounds on sweeps and gaps between angles already

@@ -110,8 +110,9 @@ void normalize_line(LineRecord& line)
 {
     const double theta = angle_to(line.x1, line.y1, line.x2, line.y2);
     line.dirAngle = theta;
-    const double c = portable_cos(theta);
-    const double s = portable_sin(theta);
+    const SinCosTan trig = portable_sin_cos_tan(theta);  // one reduction for the three
+    const double c = trig.cos;
+    const double s = trig.sin;
 
     if (std::fabs(c) < fineTolerance) {
         line.nx = line.x1 < 0.0 ? -1.0 : 1.0;
@@ -126,7 +127,7 @@ void normalize_line(LineRecord& line)
         return;
     }
 
-    const double k = line.y1 - portable_tan(theta) * line.x1;
+    const double k = line.y1 - trig.tan * line.x1;
     line.dist = std::fabs(k * c);
     if (k == 0.0) {
         line.nx = portable_cos(theta + storedQuarterTurn);

@@ -1,17 +1,24 @@
 // math/portable_math.cpp: correctly rounded sin, cos, tan, atan2, acos and
 // hypot from double arithmetic alone.
 //
-// Every result is first computed as a double-double (an unevaluated sum
-// hi + lo of two doubles, about 106 bits) whose relative error stays below
-// 2^-100, then rounded once. When that value lies so near the middle between
+// Each of sin, cos, tan, atan2 and acos first takes a fast path: the value
+// in double around one or two exact products, as hi + lo with a relative
+// error below 2^-63 (2^-62 for tan), proved where each is defined; a cheap
+// test decides whether every value within that error rounds to the same
+// double, and then that double is the result (about 999 calls in 1,000;
+// the checking tool measures the fast values' errors against MPFR and has
+// seen at most 2^-65.6 over 10^6 calls of each). Otherwise, and for hypot
+// from the start, the result is computed as a double-double (an unevaluated
+// sum hi + lo of two doubles, about 106 bits) whose relative error stays
+// below 2^-100, then rounded once. When that value lies so near the middle between
 // two doubles that an error of 2^-100 could carry it across, the result is
 // recomputed as a triple-double (about 159 bits; errors measured below
 // 2^-156 against MPFR, counted as below 2^-140) and rounded exactly; hypot
 // instead settles the rounding by an exact comparison of squares. That the
 // triple-double suffices assumes no argument's exact result lies within
-// 2^-140 of a midpoint; this code does not prove it. All of it is plain IEEE double addition, subtraction,
-// multiplication, division and square root, each correctly rounded by the
-// hardware, so the bits are the same on every platform that evaluates
+// 2^-140 of a midpoint; this code does not prove it. All of it is plain
+// IEEE double addition, subtraction, multiplication, division and square
+// root, each correctly rounded by the hardware, so the bits are the same on every platform that evaluates
 // doubles as doubles. Products are split with Veltkamp's constant 2^27 + 1
 // and multiplied exactly by Dekker's method: no fused multiply-add, which on
 // some targets is a library routine or an x87 instruction.
@@ -60,9 +67,7 @@
 #error "the double-double arithmetic needs every double operation rounded to double (SSE2, not x87)"
 #endif
 
-unsigned long portable_math_detail::accurateRuns = 0;
-double portable_math_detail::worstDoubleDoubleError = 0.0;
-double portable_math_detail::lastTripleDouble[3] = {0.0, 0.0, 0.0};
+portable_math_detail::Instrument portable_math_detail::instrument = nullptr;
 
 namespace {
 
@@ -316,15 +321,20 @@ double round_td(TD v)
     return r;
 }
 
-// Rounds the triple-double and notes how far the double-double result was
-// from it (relative), for the checking tool.
-double round_accurate(TD v, DD fast)
+// Tells the instrument, if one is set, that a call went on to a slower path.
+void report(const char* function, int stage)
 {
-    const double err = std::fabs(((fast.hi - v.h) + (fast.lo - v.m)) - v.l) / std::fabs(v.h);
-    if (err > portable_math_detail::worstDoubleDoubleError) portable_math_detail::worstDoubleDoubleError = err;
-    portable_math_detail::lastTripleDouble[0] = v.h;
-    portable_math_detail::lastTripleDouble[1] = v.m;
-    portable_math_detail::lastTripleDouble[2] = v.l;
+    if (portable_math_detail::instrument) portable_math_detail::instrument({function, stage, 0.0, {0.0, 0.0, 0.0}});
+}
+
+// Rounds the triple-double; with an instrument set, tells it the value and
+// how far the double-double result was from it (relative).
+double round_accurate(const char* function, TD v, DD fast)
+{
+    if (portable_math_detail::instrument) {
+        const double err = std::fabs(((fast.hi - v.h) + (fast.lo - v.m)) - v.l) / std::fabs(v.h);
+        portable_math_detail::instrument({function, 2, err, {v.h, v.m, v.l}});
+    }
     return round_td(v);
 }
 
@@ -537,15 +547,20 @@ V quadrant_value(Trig f, int quadrant, V s, V c, V (*negate)(V), V (*divide)(V, 
     return (quadrant & 1) ? negate(divide(c, s)) : divide(s, c);
 }
 
-double trig_accurate(Trig f, double x, DD fast)
+const char* trig_name(Trig f)
 {
-    ++portable_math_detail::accurateRuns;
-    const ReducedTD red = reduce_small_td(x);
-    const SinCosTD sc = sin_cos_td(red.r);
-    return round_accurate(quadrant_value<TD>(f, red.quadrant, sc.s, sc.c, tneg, tdiv), fast);
+    return f == Trig::Sin ? "sin" : f == Trig::Cos ? "cos" : "tan";
 }
 
-double trig(Trig f, double x, bool forceAccurate)
+double trig_accurate(Trig f, double x, DD fast)
+{
+    const ReducedTD red = reduce_small_td(x);
+    const SinCosTD sc = sin_cos_td(red.r);
+    return round_accurate(trig_name(f), quadrant_value<TD>(f, red.quadrant, sc.s, sc.c, tneg, tdiv), fast);
+}
+
+// The double-double path: what the fast path leaves undecided.
+double trig_dd(Trig f, double x, bool forceAccurate)
 {
     const double ax = std::fabs(x);
     if (!(ax <= DBL_MAX)) return nan_value;  // NaN or infinite
@@ -563,6 +578,164 @@ double trig(Trig f, double x, bool forceAccurate)
     const DD v = quadrant_value<DD>(f, red.quadrant, sc.s, sc.c, neg, div);
     if (!small || (!forceAccurate && rounding_is_certain(v))) return v.hi;
     return trig_accurate(f, x, v);
+}
+
+// ---------------------------------------------------------------------------
+// The fast path of sin, cos and tan, for 2^-27 <= |x| <= 64.
+//
+// x = k pi/2 + r with k = the integer nearest x 2/pi: x - k P0 and k P1 are
+// exact (see reduce_small) and their two-sum too; adding -k P2 rounds once.
+// The parts P0 + P1 + P2 leave 2^-144.6 of pi/2, times |k| <= 41: 2^-139.2;
+// the rounding costs 2^-53 (|lo| + |k P2|) <= 2^-106 |r| + 2^-143.6. Since
+// |r| >= 2^-60.49 (the tables' bound over every double with k != 0), r
+// carries a relative error below 2^-78.5. Then r = j/64 + t with t as an
+// exact two-sum tt + tl (|tl| <= 2^-53 |tt|, |tt| <= 1/128 + 2^-40), and
+//   sin r = S + C tt + (C tl + S_lo + C_lo tt + C sm + S cm1),
+//   cos r = C - S tt + (-S tl + C_lo - S_lo tt - S sm + C cm1),
+// S, C = sin, cos(j/64) as double-doubles (2^-106), C tt and S tt exact
+// products, sm = sin tt - tt and cm1 = cos tt - 1 by their Taylor series in
+// double (leaving out 2^-81.5 and 2^-71.3). Errors of sin r, absolute, for
+// j >= 1 (cos r alike with S and C exchanged):
+//   - S cm1 (|cm1| <= 2^-15) evaluated and multiplied with at most 4.1 u
+//     relative: 2^-66 S; tl left out of cm1: S |tt tl| <= 2^-67 S; C sm
+//     (|sm| <= 2^-23.6) with 4 u: 2^-74.6;
+//   - the roundings of the sum of the small terms (below 2^-23.5): 5 x
+//     2^-76.6; adding S cm1 and then the leading two-sum's low part (the sum
+//     below 2^-15 S + 2^-23.5): 2 x (2^-68 S + 2^-76.6);
+//   - the truncated series: 2^-71.3 S + 2^-81.5; the reduction: 2^-78.5 |r|
+//     <= 2^-78.8; the table: 2^-106.
+// In all below 2^-65 S + 2^-73.4, against sin r >= S/2 and >= 2^-7 (j = 1,
+// t = -1/128 is the worst): 2^-63.8 relative; for cos r (>= 0.7, C <= 1):
+// 2^-64.4. For j = 0, sin r = tt + (tl + sm) and cos r = 1 + cm1 are better
+// than that. tan divides the two double-doubles (2^-100 more): 2^-62.5. The
+// rounding tests below allow 2^-63 and 2^-62, plus the rounding of lo +- the
+// bound (2^-106 of hi, as lo is below half an ulp of hi there).
+constexpr double sinCosFastBound = 0x1p-63;
+constexpr double tanFastBound = 0x1p-62;
+
+// The double nearest to hi + lo (|lo| at most half an ulp of hi) when every
+// value within bound |hi| of it has that same nearest double: rounding is
+// monotonic, so the two ends of the interval decide.
+bool decided(DD v, double bound, double& out)
+{
+    const double e = std::fabs(v.hi) * bound;
+    const double below = v.hi + (v.lo - e);
+    out = v.hi + (v.lo + e);
+    return below == out;
+}
+
+// x = quadrant pi/2 + j/64 + t: the table's S, C = sin, cos(j/64), t and
+// the series of sin t - t and cos t - 1.
+struct FastReduced {
+    DD S, C, t;
+    double sm, cm1;
+    int quadrant;
+};
+
+// The fast paths are inlined into their callers, so that their parts stay
+// in registers.
+#define FAST_INLINE inline __attribute__((always_inline))
+
+FAST_INLINE FastReduced fast_reduce(double x)
+{
+    const double k = nearest_integer(x * twoOverPi);
+    const double* p = tab::halfPiParts;
+    DD r = two_sum(x - k * p[0], -k * p[1]);
+    r.lo -= k * p[2];
+    const double jf = nearest_integer(r.hi * tab::tableStep);
+    const DD t = two_sum(r.hi - jf * (1.0 / tab::tableStep), r.lo);
+    const double* e = tab::sinCos[static_cast<int>(std::fabs(jf))];
+    const double sign = jf < 0 ? -1.0 : 1.0;
+    const DD S = {sign * e[0], sign * e[1]};
+    const DD C = {e[2], e[3]};
+
+    const double z = t.hi * t.hi;
+    const double* cp = tab::fastCosPoly;
+    const double* sp = tab::fastSinPoly;
+    const double cm1 = z * (cp[0] + z * (cp[1] + z * cp[2]));
+    const double sm = t.hi * z * (sp[0] + z * (sp[1] + z * sp[2]));
+    return {S, C, t, sm, cm1, static_cast<int>(k) & 3};
+}
+
+// sin r and cos r, each hi + lo with |lo| at most half an ulp of hi.
+FAST_INLINE DD fast_sin_r(const FastReduced& v)
+{
+    const DD ct = two_prod(v.C.hi, v.t.hi);
+    DD s = fast_two_sum(v.S.hi, ct.hi);  // |S| >= 1/64 > |C t|, or S = 0
+    s.lo += ((ct.lo + v.S.lo + v.C.hi * v.t.lo + v.C.lo * v.t.hi + v.C.hi * v.sm) + v.S.hi * v.cm1);
+    return fast_two_sum(s.hi, s.lo);
+}
+
+FAST_INLINE DD fast_cos_r(const FastReduced& v)
+{
+    const DD st = two_prod(v.S.hi, v.t.hi);
+    DD c = fast_two_sum(v.C.hi, -st.hi);  // C > 0.69 > |S t|
+    c.lo += ((v.C.lo - st.lo - v.S.hi * v.t.lo - v.S.lo * v.t.hi - v.S.hi * v.sm) + v.C.hi * v.cm1);
+    return fast_two_sum(c.hi, c.lo);
+}
+
+// The fast path's value of f(x) from sin r and cos r: sin x is sin r, cos r,
+// -sin r or -cos r by the quadrant, cos x the same one quadrant on; tan x is
+// sin r / cos r or -cos r / sin r.
+FAST_INLINE DD fast_trig_of(Trig f, int q, DD s, DD c)
+{
+    if (f == Trig::Tan) return (q & 1) ? neg(div(c, s)) : div(s, c);
+    const int shifted = f == Trig::Cos ? (q + 1) & 3 : q;  // cos x = sin(x + pi/2)
+    const DD r = (shifted & 1) ? c : s;
+    return (shifted & 2) ? neg(r) : r;
+}
+
+// The same, computing only what f needs.
+FAST_INLINE DD fast_trig_value(Trig f, const FastReduced& v)
+{
+    const int q = v.quadrant;
+    if (f == Trig::Tan) return fast_trig_of(f, q, fast_sin_r(v), fast_cos_r(v));
+    const int shifted = f == Trig::Cos ? (q + 1) & 3 : q;
+    const DD r = (shifted & 1) ? fast_cos_r(v) : fast_sin_r(v);
+    return (shifted & 2) ? neg(r) : r;
+}
+
+double fast_trig_bound(Trig f)
+{
+    return f == Trig::Tan ? tanFastBound : sinCosFastBound;
+}
+
+bool fast_trig_domain(double ax)
+{
+    return ax >= 0x1p-27 && ax <= cwLimit;
+}
+
+// Outside the fast path's domain the double-double path takes NaN, the
+// infinities and the shortcuts; inside, the shortcuts' results are the
+// correctly rounded ones, which the fast path finds as well.
+FAST_INLINE double trig(Trig f, double x)
+{
+    if (fast_trig_domain(std::fabs(x))) {
+        double out;
+        if (decided(fast_trig_value(f, fast_reduce(x)), fast_trig_bound(f), out)) return out;
+        report(trig_name(f), 1);
+    }
+    return trig_dd(f, x, false);
+}
+
+SinCosTan sin_cos_tan(double x)
+{
+    const Trig fs[3] = {Trig::Sin, Trig::Cos, Trig::Tan};
+    double out[3];
+    if (std::fabs(x) < 0x1p-27) return {x, 1.0, x};  // the three shortcuts, the axis direction 0 among them
+    if (!fast_trig_domain(std::fabs(x))) {
+        for (int i = 0; i < 3; ++i) out[i] = trig(fs[i], x);
+        return {out[0], out[1], out[2]};
+    }
+    const FastReduced v = fast_reduce(x);
+    const DD s = fast_sin_r(v);
+    const DD c = fast_cos_r(v);
+    for (int i = 0; i < 3; ++i) {
+        if (decided(fast_trig_of(fs[i], v.quadrant, s, c), fast_trig_bound(fs[i]), out[i])) continue;
+        report(trig_name(fs[i]), 1);
+        out[i] = trig_dd(fs[i], x, false);
+    }
+    return {out[0], out[1], out[2]};
 }
 
 // ---------------------------------------------------------------------------
@@ -633,7 +806,101 @@ TD atan_refine(TD X, TD Y, DD a)
     return tadd_d(td(a), num.h / den);
 }
 
-double atan2_impl(double y, double x, bool forceAccurate)
+// ---------------------------------------------------------------------------
+// The fast path of atan2 and acos: the angle of a vector (X, Y), 0 < Y <= X,
+// each coordinate a double-double whose low part is below 2^-52 of it and
+// whose relative error is below 2^-100, the larger in [2^-500, 2^500] and
+// the smaller at least 2^-60 of it.
+//
+// With c = i/64, i the integer part of 64 Y/X + 0.4 (so that Y/X lies within
+// [c - 0.4/64, c + 0.6/64], plus an ulp):
+//   atan(Y/X) = atan c + atan d,  d = (Y - c X) / (X + c Y),  |d| <= 0.6/64.
+// c has at most 6 significant bits: with the coordinates' high parts split
+// into 47 and 6 bits, every product by c is exact, and for i >= 1
+// Y - c X_47 is exact too (Sterbenz: Y / (c X) lies in [0.6, 1.6]); for
+// i = 0 it is Y itself. So the numerator is an exact two-sum up to the low
+// parts' products (2^-105 of X), the denominator X + c Y an exact fast
+// two-sum up to the same, and d a double-double quotient with one exact
+// product, relative error below 2^-100. An underflow in these can only come
+// from a numerator below 2^-960, whose absolute error 2^-1074 is 2^-574 of d.
+// atan d = d + d^3 p(d^2) with p the Taylor series to d^9 (leaving out
+// 2^-77.6, below 2^-70.9 of |d|). Errors of the angle, relative to |d|:
+//   - d^3 p (below 2^-15.1 |d|) in double, 5 u: 2^-65.8; the low part of d
+//     left out of it: d^2 |d_lo| <= 2^-66.4; the rounded 1/3: 2^-68.1;
+//   - the two roundings adding the low parts: 2 x 2^-68.1 (and 2^-104 of the
+//     angle); the table's atan c: 2^-106 of it; the series: 2^-70.9.
+// Together below 2^-64.6 |d|, and |d| is at most the angle (|d| <= 0.67
+// atan(Y/X) for i >= 1, atan d >= d (1 - d^2/3) for i = 0): 2^-64.5 of the
+// angle. Placing it as pi/2 -+ angle or pi - angle (pi/2, pi to 2^-107, the
+// angle at most pi/4, so at most half of the sum) adds 2^-104. Combined with
+// the coordinates' 2^-100 (which moves the angle by at most half of it): the
+// rounding test allows 2^-63.
+constexpr double atanFastBound = 0x1p-63;
+
+// a = hi + lo with hi of at most 47 significant bits and lo of at most 6.
+DD split6(double a)
+{
+    const double c = 65.0 * a;  // 2^6 + 1
+    const double h = c - (c - a);
+    return {h, a - h};
+}
+
+// The angle of (X, Y) placed by its octant: swapped means that the vector was
+// (Y, X) (the angle counted from the y axis), negX that its x was negative;
+// hi + lo with |lo| at most half an ulp of hi.
+FAST_INLINE DD fast_angle(DD X, DD Y, bool swapped, bool negX)
+{
+    const double q = Y.hi / X.hi;
+    const int i = static_cast<int>(q * 64.0 + 0.4);
+    const double c = i * (1.0 / 64.0);
+    const DD xs = split6(X.hi);
+    const DD ys = split6(Y.hi);
+    const DD num = two_sum(Y.hi - c * xs.hi, (Y.lo - c * X.lo) - c * xs.lo);
+    DD den = fast_two_sum(X.hi, c * ys.hi);  // X >= c Y
+    den.lo += c * ys.lo + (X.lo + c * Y.lo);
+    // d = num / den: the quotient of the high parts and the exact remainder
+    const double dh = num.hi / den.hi;
+    const DD p = two_prod(dh, den.hi);
+    const double dl = ((((num.hi - p.hi) - p.lo) + num.lo) - dh * den.lo) / den.hi;
+    const double s = dh * dh;
+    const double* a = tab::fastAtanPoly;
+    const double cube = dh * s * (a[0] + s * (a[1] + s * (a[2] + s * a[3])));
+    const double* t = tab::atanOf64ths[i];
+    DD angle = fast_two_sum(t[0], dh);  // atan c >= 1/64 > |d|, or c = 0
+    angle.lo += (t[1] + dl) + cube;
+    // pi/2 - angle, pi/2 + angle, pi - angle or the angle itself
+    const double* base = swapped ? tab::halfPi : negX ? tab::pi : nullptr;
+    const double turn = swapped != negX ? -1.0 : 1.0;
+    if (base == nullptr) return fast_two_sum(angle.hi, angle.lo);
+    DD v = fast_two_sum(base[0], turn * angle.hi);
+    v.lo += base[1] + turn * angle.lo;
+    return fast_two_sum(v.hi, v.lo);
+}
+
+bool fast_atan_domain(double big, double small)
+{
+    return big >= 0x1p-500 && big <= 0x1p500 && small >= big * 0x1p-60;
+}
+
+// acos x as the angle of (x, sqrt(1 - x^2)): x^2 is an exact product and
+// 1 - x^2 an exact two-sum (to below 2^-104 of it when its low part rounds),
+// renormalized so that the rounded square root of its high part is within
+// an ulp; one Newton step leaves 2^-103. For 2^-60 <= |x| < 1.
+FAST_INLINE DD fast_acos_value(double x)
+{
+    const double ax = std::fabs(x);
+    const DD sq = two_prod(ax, ax);
+    DD w = two_sum(1.0, -sq.hi);
+    w = fast_two_sum(w.hi, w.lo - sq.lo);  // |x^2 - sq.hi| <= 2^-54 is below a quarter of 1 - x^2
+    const double root = __builtin_sqrt(w.hi);
+    const DD rr = two_prod(root, root);
+    const DD Y = fast_two_sum(root, (((w.hi - rr.hi) - rr.lo) + w.lo) / (2.0 * root));
+    const DD X = {ax, 0.0};
+    const bool swapped = Y.hi > ax;
+    return swapped ? fast_angle(Y, X, true, x < 0) : fast_angle(X, Y, false, x < 0);
+}
+
+double atan2_dd(double y, double x, bool forceAccurate)
 {
     if (is_nan(x) || is_nan(y)) return x + y;
     const bool negY = std::signbit(y);
@@ -660,12 +927,11 @@ double atan2_impl(double y, double x, bool forceAccurate)
         if (!swapped && !negX) return sign(t);
         const DD v = place_angle({t, 0.0}, swapped, negX);
         if (!forceAccurate && rounding_is_certain(v)) return sign(v.hi);
-        ++portable_math_detail::accurateRuns;
         // Next to pi/2 or pi the quotient counts only to about 2^-170:
         // scaled (its last bits may go) so that the products cannot overflow.
         const double scale = pow2(-exponent_of(big));
         const TD q = tdiv(td(small * scale), td(big * scale));
-        return sign(round_accurate(place_angle_td(q, swapped, negX), v));
+        return sign(round_accurate("atan2", place_angle_td(q, swapped, negX), v));
     }
     // Scale so that big is in [1, 2): exact, as small >= big 2^-60.
     if (big < 0x1p-1000) {
@@ -678,15 +944,33 @@ double atan2_impl(double y, double x, bool forceAccurate)
     const DD alpha = atan_kernel(X, Y);
     const DD v = place_angle(alpha, swapped, negX);
     if (!forceAccurate && rounding_is_certain(v)) return sign(v.hi);
-    ++portable_math_detail::accurateRuns;
     const TD a = atan_refine(td(X), td(Y), alpha);
-    return sign(round_accurate(place_angle_td(a, swapped, negX), v));
+    return sign(round_accurate("atan2", place_angle_td(a, swapped, negX), v));
 }
 
 // acos x is the angle of the vector (x, sqrt((1 - x)(1 + x))); 1 - x and
 // 1 + x are exact double-doubles, so the second coordinate has the relative
 // error of one product and one square root even next to x = +-1.
-double acos_impl(double x, bool forceAccurate)
+// Outside the fast path's domain the double-double path takes NaN, zeros,
+// infinities and the tiny quotients; the diagonals, which it answers at
+// once, skip the fast path too.
+double atan2_impl(double y, double x, bool forceAccurate)
+{
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    const bool swapped = ay > ax;
+    const double big = swapped ? ay : ax;
+    const double small = swapped ? ax : ay;
+    if (!forceAccurate && ax != ay && fast_atan_domain(big, small)) {
+        double out;
+        if (decided(fast_angle({big, 0.0}, {small, 0.0}, swapped, std::signbit(x)), atanFastBound, out))
+            return std::signbit(y) ? -out : out;
+        report("atan2", 1);
+    }
+    return atan2_dd(y, x, forceAccurate);
+}
+
+double acos_dd(double x, bool forceAccurate)
 {
     if (is_nan(x)) return x;
     const double ax = std::fabs(x);
@@ -703,14 +987,26 @@ double acos_impl(double x, bool forceAccurate)
     const DD v = place_angle(alpha, swapped, negX);
     if (!forceAccurate && rounding_is_certain(v)) return v.hi;
 
-    ++portable_math_detail::accurateRuns;
     // The second coordinate in triple-double: one Newton step for the root.
     const TD w = tmul(td(oneMinus), td(onePlus));
     const TD y0sq = tmul(td(Y), td(Y));
     const TD rest = tadd(w, tneg(y0sq));
     const TD Yt = renormalize(Y.hi, Y.lo, rest.h / (2.0 * Y.hi));
     const TD a = swapped ? atan_refine(Yt, td(X), alpha) : atan_refine(td(X), Yt, alpha);
-    return round_accurate(place_angle_td(a, swapped, negX), v);
+    return round_accurate("acos", place_angle_td(a, swapped, negX), v);
+}
+
+// Outside the fast path's domain the double-double path takes NaN, +-1, the
+// arguments beyond and those below 2^-60.
+double acos_impl(double x, bool forceAccurate)
+{
+    const double ax = std::fabs(x);
+    if (!forceAccurate && ax >= 0x1p-60 && ax < 1.0) {
+        double out;
+        if (decided(fast_acos_value(x), atanFastBound, out)) return out;
+        report("acos", 1);
+    }
+    return acos_dd(x, forceAccurate);
 }
 
 // ---------------------------------------------------------------------------
@@ -744,7 +1040,7 @@ int compare_square(double X, double Y, double r, double g)
 
 double hypot_round_exact(double X, double Y, double r, bool units)
 {
-    ++portable_math_detail::accurateRuns;
+    report("hypot", 2);
     for (int step = 0; step < 4; ++step) {
         const double up = gap_up(r, units);
         const double down = gap_down(r, units);
@@ -825,18 +1121,49 @@ double hypot_impl(double x, double y, bool forceAccurate)
 
 }  // namespace
 
-double portable_sin(double x) { return trig(Trig::Sin, x, false); }
-double portable_cos(double x) { return trig(Trig::Cos, x, false); }
-double portable_tan(double x) { return trig(Trig::Tan, x, false); }
+double portable_sin(double x) { return trig(Trig::Sin, x); }
+double portable_cos(double x) { return trig(Trig::Cos, x); }
+double portable_tan(double x) { return trig(Trig::Tan, x); }
+SinCosTan portable_sin_cos_tan(double x) { return sin_cos_tan(x); }
 double portable_atan2(double y, double x) { return atan2_impl(y, x, false); }
 double portable_acos(double x) { return acos_impl(x, false); }
 double portable_hypot(double x, double y) { return hypot_impl(x, y, false); }
 
 namespace portable_math_detail {
-double sin_accurate(double x) { return trig(Trig::Sin, x, true); }
-double cos_accurate(double x) { return trig(Trig::Cos, x, true); }
-double tan_accurate(double x) { return trig(Trig::Tan, x, true); }
+double sin_accurate(double x) { return trig_dd(Trig::Sin, x, true); }
+double cos_accurate(double x) { return trig_dd(Trig::Cos, x, true); }
+double tan_accurate(double x) { return trig_dd(Trig::Tan, x, true); }
 double atan2_accurate(double y, double x) { return atan2_impl(y, x, true); }
 double acos_accurate(double x) { return acos_impl(x, true); }
 double hypot_accurate(double x, double y) { return hypot_impl(x, y, true); }
+
+namespace {
+FastValue trig_fast(Trig f, double x)
+{
+    if (!fast_trig_domain(std::fabs(x))) return {0.0, 0.0, 0.0};
+    const DD v = fast_trig_value(f, fast_reduce(x));
+    return {v.hi, v.lo, fast_trig_bound(f)};
+}
+}  // namespace
+FastValue sin_fast(double x) { return trig_fast(Trig::Sin, x); }
+FastValue cos_fast(double x) { return trig_fast(Trig::Cos, x); }
+FastValue tan_fast(double x) { return trig_fast(Trig::Tan, x); }
+FastValue atan2_fast(double y, double x)
+{
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    const bool swapped = ay > ax;
+    const double big = swapped ? ay : ax;
+    const double small = swapped ? ax : ay;
+    if (is_nan(x) || is_nan(y) || ax == ay || !fast_atan_domain(big, small)) return {0.0, 0.0, 0.0};
+    const DD v = fast_angle({big, 0.0}, {small, 0.0}, swapped, std::signbit(x));
+    const double sign = std::signbit(y) ? -1.0 : 1.0;
+    return {sign * v.hi, sign * v.lo, atanFastBound};
+}
+FastValue acos_fast(double x)
+{
+    if (!(std::fabs(x) >= 0x1p-60 && std::fabs(x) < 1.0)) return {0.0, 0.0, 0.0};
+    const DD v = fast_acos_value(x);
+    return {v.hi, v.lo, atanFastBound};
+}
 }  // namespace portable_math_detail

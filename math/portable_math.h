@@ -18,3 +18,10 @@ double portable_tan(double x);
 double portable_atan2(double y, double x);
 double portable_acos(double x);
 double portable_hypot(double x, double y);
+
+// sin, cos and tan of one angle, each the double portable_sin, portable_cos
+// and portable_tan return for it, from one argument reduction.
+struct SinCosTan {
+    double sin, cos, tan;
+};
+SinCosTan portable_sin_cos_tan(double x);

@@ -4,20 +4,26 @@
 
 namespace portable_math_detail {
 
-// How many times a function's double-double result lay too close to the
-// middle between two doubles, so that the triple-double path (or, for
-// hypot, the exact comparison) decided the rounding. Counted since the
-// program started; the kernel is single-threaded.
-extern unsigned long accurateRuns;
+// One call that the fast path did not decide, as the instrument below sees
+// it. Stage 1: the fast value lay too near the middle between two doubles
+// for its error bound, and the double-double path ran. Stage 2: that one
+// could not decide either (or was forced to go on), and the triple-double
+// path, for hypot the exact comparison of squares, decided the rounding.
+struct Fallback {
+    const char* function;  // "sin", "cos", "tan", "atan2", "acos" or "hypot"
+    int stage;
+    // Stage 2, not hypot: the relative difference between the double-double
+    // result and the triple-double one (the rounding test assumes < 2^-100),
+    // and the triple-double value rounded (before the sign of atan2).
+    double doubleDoubleError;
+    double tripleDouble[3];
+};
 
-// The largest relative difference seen between a double-double result and
-// the triple-double one the accurate path computed for the same call: a
-// measure of the double-double error (the rounding test assumes < 2^-100).
-extern double worstDoubleDoubleError;
-
-// The triple-double value (before the sign of atan2 is applied) the
-// accurate path rounded last, for the checking tool to measure its error.
-extern double lastTripleDouble[3];
+// Called on every fallback when set. Null in the tool, where no call measures
+// or records anything; the tests and the checking tool set it. The kernel is
+// single-threaded.
+using Instrument = void (*)(const Fallback&);
+extern Instrument instrument;
 
 // The functions with the accurate path forced, whatever the double-double
 // result: the tests compare these against the reference as well, since the
@@ -30,5 +36,18 @@ double tan_accurate(double x);
 double atan2_accurate(double y, double x);
 double acos_accurate(double x);
 double hypot_accurate(double x, double y);
+
+// The fast paths' values before rounding, hi + lo, and the bound on their
+// relative error that the rounding test assumes; bound 0 where the fast path
+// does not take the argument. For the checking tool, which measures the
+// error against MPFR.
+struct FastValue {
+    double hi, lo, bound;
+};
+FastValue sin_fast(double x);
+FastValue cos_fast(double x);
+FastValue tan_fast(double x);
+FastValue atan2_fast(double y, double x);
+FastValue acos_fast(double x);
 
 }  // namespace portable_math_detail

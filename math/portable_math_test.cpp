@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tests/data/portable_math_cases.h"
 #include "math/portable_math_detail.h"
@@ -48,33 +49,79 @@ TEST(PortableMath, HardCasesAsMpfrRoundsThem)
     }
 }
 
+// Counts what the instrument sees while it lives.
+class Fallbacks {
+public:
+    Fallbacks()
+    {
+        counts = {};
+        portable_math_detail::instrument = note;
+    }
+    ~Fallbacks() { portable_math_detail::instrument = nullptr; }
+    unsigned long past_fast() const { return counts.stage1; }
+    unsigned long past_double_double() const { return counts.stage2; }
+
+private:
+    struct Counts {
+        unsigned long stage1, stage2;
+    };
+    static Counts counts;
+    static void note(const portable_math_detail::Fallback& f) { ++(f.stage == 1 ? counts.stage1 : counts.stage2); }
+};
+Fallbacks::Counts Fallbacks::counts;
+
 // The arguments where the series' second term is about half an ulp give
-// results within 2^-106 of a midpoint: the double-double result cannot
-// decide them and the accurate path must run (and, above, be right).
+// results within 2^-106 of a midpoint: neither the fast path nor the
+// double-double one can decide them, and the accurate path must run (and,
+// above, be right).
 TEST(PortableMath, NearMidpointsTakeTheAccuratePath)
 {
     struct Near {
         const char* function;
         double a, b;
+        unsigned long pastFast;  // hypot's fast path is its double-double one
     };
     const Near nearMidpoints[] = {
-        {"sin", 0x1.7137449123ef6p-26, 0},
-        {"tan", 0x1.250bfe1b082f5p-26, 0},
-        {"cos", 0x1.6a09e667f3bcdp-27, 0},
-        {"atan2", 0x1.250bfe1b082f5p-26, 1},
-        {"hypot", 0x1.fffffffff8aa3p+52, 0x1.754ee564ccp+40},  // an exact midpoint
+        {"sin", 0x1.7137449123ef6p-26, 0, 1},
+        {"tan", 0x1.250bfe1b082f5p-26, 0, 1},
+        {"cos", 0x1.6a09e667f3bcdp-27, 0, 1},
+        {"atan2", 0x1.250bfe1b082f5p-26, 1, 1},
+        {"hypot", 0x1.fffffffff8aa3p+52, 0x1.754ee564ccp+40, 0},  // an exact midpoint
     };
     for (const Near& n : nearMidpoints) {
-        const unsigned long before = portable_math_detail::accurateRuns;
+        const Fallbacks seen;
         call(n.function, n.a, n.b, false);
-        EXPECT_EQ(before + 1, portable_math_detail::accurateRuns) << n.function;
+        EXPECT_EQ(n.pastFast, seen.past_fast()) << n.function;
+        EXPECT_EQ(1u, seen.past_double_double()) << n.function;
     }
-    // and an ordinary argument does not
-    const unsigned long before = portable_math_detail::accurateRuns;
+    // and ordinary arguments stop at the fast path
+    const Fallbacks seen;
     portable_sin(0.5);
+    portable_cos(2.5);
+    portable_tan(4.0);
+    portable_sin_cos_tan(1.25);
+    portable_acos(0.3);
     portable_atan2(1, 3);
     portable_hypot(1, 3);
-    EXPECT_EQ(before, portable_math_detail::accurateRuns);
+    EXPECT_EQ(0u, seen.past_fast());
+    EXPECT_EQ(0u, seen.past_double_double());
+}
+
+// The three of one angle from the shared reduction are the three functions'
+// results, near the multiples of pi/2 and over the angles a line can have.
+TEST(PortableMath, SinCosTanOfOneAngle)
+{
+    std::vector<double> angles;
+    for (const portable_math_cases::Case& c : portable_math_cases::cases)
+        if (std::string(c.function) == "sin") angles.push_back(c.a);
+    for (int i = 0; i < 5000; ++i) angles.push_back(i * 0.0012566370614359172 + i * 1e-9);
+    for (double x : angles) {
+        const SinCosTan v = portable_sin_cos_tan(x);
+        SCOPED_TRACE(testing::Message() << std::hexfloat << x);
+        EXPECT_TRUE(same(portable_sin(x), v.sin));
+        EXPECT_TRUE(same(portable_cos(x), v.cos));
+        EXPECT_TRUE(same(portable_tan(x), v.tan));
+    }
 }
 
 // Correct rounding is symmetric where the functions are: a sign mishandled

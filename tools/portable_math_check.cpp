@@ -6,11 +6,16 @@
 //       where the results must be correctly rounded, and COUNT/10 where
 //       sin, cos and tan need only be faithful (|x| > 16); plus COUNT/10
 //       with the accurate path forced. Prints per function how many results
-//       are wrong, how often the midpoint test sent a call to the accurate
-//       path, and the largest relative errors the forced runs saw: of the
+//       are wrong, how often the fast path's rounding test sent a call on to
+//       the double-double path and how often that one's sent it on to the
+//       accurate path, the largest relative error of the fast path's values
+//       (against MPFR at 400 bits) beside the bound its test assumes, and
+//       the largest relative errors the forced runs saw: of the
 //       double-double results (against the triple-double ones) and of the
 //       triple-double ones (against MPFR at 400 bits); not for hypot, whose
-//       exact check has neither. Exit status 1 if any result is wrong.
+//       exact check has neither, nor a fast path apart from its
+//       double-double one. Exit status 1 if any result is wrong or a fast
+//       value's error exceeds its bound.
 //   portable_math_check cases
 //       prints the table of hard cases (tests/data/portable_math_cases.h).
 //   portable_math_check verify-cases
@@ -31,6 +36,27 @@
 #include "math/portable_math_detail.h"
 
 namespace {
+
+namespace d = portable_math_detail;
+
+// What the instrument has seen since the program started.
+struct Seen {
+    unsigned long stage1 = 0, stage2 = 0;
+    double worstDoubleDouble = 0;
+    double lastTriple[3] = {0, 0, 0};
+};
+Seen seen;
+
+void note(const d::Fallback& f)
+{
+    if (f.stage == 1) {
+        ++seen.stage1;
+        return;
+    }
+    ++seen.stage2;
+    if (f.doubleDoubleError > seen.worstDoubleDouble) seen.worstDoubleDouble = f.doubleDoubleError;
+    for (int i = 0; i < 3; ++i) seen.lastTriple[i] = f.tripleDouble[i];
+}
 
 // The reference value of f(a, b) rounded with rnd to a double, subnormals
 // included.
@@ -70,7 +96,7 @@ double triple_double_error(const char* name, double a, double b)
     else if (f == "acos") mpfr_acos(r, x, MPFR_RNDN);
     else mpfr_atan2(r, x, y, MPFR_RNDN);
     mpfr_abs(r, r, MPFR_RNDN);
-    const double* td = portable_math_detail::lastTripleDouble;
+    const double* td = seen.lastTriple;
     mpfr_set_d(v, td[0], MPFR_RNDN);
     mpfr_add_d(v, v, td[1], MPFR_RNDN);
     mpfr_add_d(v, v, td[2], MPFR_RNDN);
@@ -83,9 +109,41 @@ double triple_double_error(const char* name, double a, double b)
     return e;
 }
 
+// log2 of the relative error of hi + lo against f(a, b) at 400 bits.
+double fast_error(const char* name, double a, double b, double hi, double lo)
+{
+    mpfr_t x, y, r, v, t;
+    mpfr_inits2(400, x, y, r, v, t, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(x, a, MPFR_RNDN);
+    mpfr_set_d(y, b, MPFR_RNDN);
+    const std::string f = name;
+    if (f == "sin") mpfr_sin(r, x, MPFR_RNDN);
+    else if (f == "cos") mpfr_cos(r, x, MPFR_RNDN);
+    else if (f == "tan") mpfr_tan(r, x, MPFR_RNDN);
+    else if (f == "acos") mpfr_acos(r, x, MPFR_RNDN);
+    else mpfr_atan2(r, x, y, MPFR_RNDN);
+    mpfr_set_d(v, hi, MPFR_RNDN);
+    mpfr_add_d(v, v, lo, MPFR_RNDN);
+    mpfr_sub(t, v, r, MPFR_RNDN);
+    mpfr_div(t, t, r, MPFR_RNDN);
+    mpfr_abs(t, t, MPFR_RNDN);
+    const double e = mpfr_zero_p(t) ? -INFINITY : std::log2(mpfr_get_d(t, MPFR_RNDN));
+    mpfr_clears(x, y, r, v, t, static_cast<mpfr_ptr>(nullptr));
+    return e;
+}
+
+d::FastValue fast(const std::string& f, double a, double b)
+{
+    if (f == "sin") return d::sin_fast(a);
+    if (f == "cos") return d::cos_fast(a);
+    if (f == "tan") return d::tan_fast(a);
+    if (f == "acos") return d::acos_fast(a);
+    if (f == "atan2") return d::atan2_fast(a, b);
+    return {0, 0, 0};
+}
+
 double ours(const char* name, double a, double b, bool accurate)
 {
-    namespace d = portable_math_detail;
     const std::string f = name;
     if (f == "sin") return accurate ? d::sin_accurate(a) : portable_sin(a);
     if (f == "cos") return accurate ? d::cos_accurate(a) : portable_cos(a);
@@ -196,20 +254,34 @@ int run_random(long count, std::uint64_t seed)
 {
     const char* names[] = {"sin", "cos", "tan", "atan2", "acos", "hypot"};
     int failed = 0;
-    std::printf("%-6s %10s %8s %10s %10s %8s %10s %8s %11s %11s\n", "", "arguments", "wrong", "accurate", "beyond 16",
-                "unfaith", "forced", "wrong", "log2 dd err", "log2 td err");
+    std::printf("%-6s %9s %6s %8s %8s %10s %10s %9s %7s %7s %6s %11s %11s\n", "", "arguments", "wrong", "past fast",
+                "past dd", "log2 fast", "log2 bound", "beyond 16", "unfaith", "forced", "wrong", "log2 dd err",
+                "log2 td err");
     for (const char* name : names) {
         Rng g{seed * 0x9e3779b97f4a7c15ull + std::hash<std::string>{}(name)};
         const std::string f = name;
         const bool trig = f == "sin" || f == "cos" || f == "tan";
         long wrong = 0;
-        const unsigned long before = portable_math_detail::accurateRuns;
+        const Seen before = seen;
         long shown = 0;
+        double worstFast = -INFINITY;
+        double fastBound = 0;
+        long overBound = 0;
         for (long i = 0; i < count; ++i) {
             const Args x = draw(f, g, false);
-            const unsigned long runs = portable_math_detail::accurateRuns;
+            const d::FastValue v = fast(f, x.a, x.b);
+            if (v.bound > 0) {
+                fastBound = v.bound;
+                const double e = fast_error(name, x.a, x.b, v.hi, v.lo);
+                if (e > worstFast) worstFast = e;
+                if (e > std::log2(v.bound)) {
+                    if (overBound < 5) std::printf("  fast %s(%a, %a) off by 2^%.1f\n", name, x.a, x.b, e);
+                    ++overBound;
+                }
+            }
+            const unsigned long runs = seen.stage2;
             const double got = ours(name, x.a, x.b, false);
-            if (portable_math_detail::accurateRuns != runs && shown++ < 3)
+            if (seen.stage2 != runs && shown++ < 3)
                 std::printf("  midpoint test fired: %s(%a, %a)\n", name, x.a, x.b);
             if (!same(got, reference(name, x.a, x.b, MPFR_RNDN))) {
                 if (wrong < 5)
@@ -218,7 +290,8 @@ int run_random(long count, std::uint64_t seed)
                 ++wrong;
             }
         }
-        const unsigned long fired = portable_math_detail::accurateRuns - before;
+        const unsigned long pastFast = seen.stage1 - before.stage1;
+        const unsigned long pastDoubleDouble = seen.stage2 - before.stage2;
         long beyond = 0;
         long unfaithful = 0;
         if (trig) {
@@ -235,13 +308,13 @@ int run_random(long count, std::uint64_t seed)
         }
         const long forced = count / 10;
         long forcedWrong = 0;
-        portable_math_detail::worstDoubleDoubleError = 0;
+        seen.worstDoubleDouble = 0;
         double worstTriple = -INFINITY;
         for (long i = 0; i < forced; ++i) {
             const Args x = draw(f, g, false);
-            const unsigned long runs = portable_math_detail::accurateRuns;
+            const unsigned long runs = seen.stage2;
             const double got = ours(name, x.a, x.b, true);
-            if (f != "hypot" && portable_math_detail::accurateRuns != runs) {
+            if (f != "hypot" && seen.stage2 != runs) {
                 const double e = triple_double_error(name, x.a, x.b);
                 if (e > worstTriple) worstTriple = e;
             }
@@ -250,11 +323,12 @@ int run_random(long count, std::uint64_t seed)
                 ++forcedWrong;
             }
         }
-        const double worst = portable_math_detail::worstDoubleDoubleError;
-        std::printf("%-6s %10ld %8ld %10lu %10ld %8ld %10ld %8ld %11.1f %11.1f\n", name, count, wrong, fired, beyond,
+        const double worst = seen.worstDoubleDouble;
+        std::printf("%-6s %9ld %6ld %8lu %8lu %10.1f %10.1f %9ld %7ld %7ld %6ld %11.1f %11.1f\n", name, count, wrong,
+                    pastFast, pastDoubleDouble, worstFast, fastBound > 0 ? std::log2(fastBound) : -INFINITY, beyond,
                     unfaithful, forced, forcedWrong, worst > 0 ? std::log2(worst) : -INFINITY, worstTriple);
         std::fflush(stdout);
-        if (wrong || unfaithful || forcedWrong) failed = 1;
+        if (wrong || unfaithful || forcedWrong || overBound) failed = 1;
     }
     return failed;
 }
@@ -317,6 +391,18 @@ std::vector<Case> hard_cases()
     add_neighbours(out, "tan", cube15, 3);
     add_neighbours(out, "cos", root2, 3);
     add_neighbours(out, "atan2", cube15, 3, 1.0);
+    // The fast path's table boundaries: the reduced argument half-way between
+    // points j/64 (each quadrant), and the quotients where atan2 changes its
+    // table point (64 y/x + 0.4 an integer) and their neighbours.
+    for (int j = 0; j < 51; j += 5)
+        for (int k = 0; k < 4; ++k) {
+            const double x = (j + 0.5) / 64 + k * 1.5707963267948966;
+            for (const char* f : {"sin", "cos", "tan"}) add_neighbours(out, f, x, 1);
+        }
+    for (int i = 1; i <= 64; i += 7) {
+        add_neighbours(out, "atan2", (i - 0.4) / 64, 1, 1.0);
+        add_neighbours(out, "atan2", -3.0 * (i - 0.4) / 64, 1, -3.0);
+    }
     // Beyond 16 (faithful there): large and huge.
     for (double x : {16.5, 100.0, 1e6, 1e22, 0x1p52, 0x1p1023, big, -1e300})
         for (const char* f : {"sin", "cos", "tan"}) out.push_back({f, x, 0});
@@ -438,13 +524,18 @@ int verify_cases()
             std::printf("table entry %s(%a, %a) is not what MPFR gives\n", c.function, c.a, c.b);
             ++bad;
         }
-        const unsigned long runs = portable_math_detail::accurateRuns;
+        const unsigned long runs = seen.stage2;
         const double got = ours(c.function, c.a, c.b, false);
-        if (portable_math_detail::accurateRuns != runs) {
+        if (seen.stage2 != runs) {
             ++fired;
             std::printf("  midpoint test fired: %s(%a, %a)\n", c.function, c.a, c.b);
         }
         const double forced = ours(c.function, c.a, c.b, true);
+        const d::FastValue v = fast(f, c.a, c.b);
+        if (v.bound > 0 && fast_error(c.function, c.a, c.b, v.hi, v.lo) > std::log2(v.bound)) {
+            std::printf("fast %s(%a, %a) beyond its bound\n", c.function, c.a, c.b);
+            ++bad;
+        }
         if (!same(got, below) && !same(got, above)) {
             std::printf("%s(%a, %a) = %a, expected %a\n", c.function, c.a, c.b, got, below);
             ++bad;
@@ -462,6 +553,7 @@ int verify_cases()
 
 int main(int argc, char** argv)
 {
+    d::instrument = note;
     mpfr_set_emin(-1073);
     mpfr_set_emax(1024);
     const std::string mode = argc > 1 ? argv[1] : "";

@@ -249,6 +249,26 @@ atan_coeffs, atan_bound = fit("atan", coef_mp["atan"], mpf(D_MAX) ** 2, 6, 3)
 s_max_d = exact(D_MAX) ** 2
 atan_rel = s_max_d * atan_bound / (1 - s_max_d / 3)
 
+# ---------------------------------------------------------------------------
+# The fast paths (evaluated in double around one exact product): Taylor
+# coefficients rounded to double, and the bound on what each truncated
+# series leaves out, the first omitted term (alternating series with terms
+# decreasing on the interval).
+# sin t - t and cos t - 1 for |t| <= 1/128 + 2^-40: sin to t^7, cos to t^6.
+FAST_T = Q(1, 128) + Q(1, 2 ** 40)
+fast_sin = [dbl(Q((-1) ** (k + 1), factorial(2 * k + 3))) for k in range(3)]
+fast_cos = [dbl(Q((-1) ** (k + 1), factorial(2 * k + 2))) for k in range(3)]
+fast_sin_rest = FAST_T ** 9 / factorial(9)
+fast_cos_rest = FAST_T ** 8 / factorial(8)
+# atan d - d for |d| <= 0.6/64 + 2^-40 (the table point nearest below
+# 64 q + 0.4): to d^9.
+FAST_D = Q(6, 640) + Q(1, 2 ** 40)
+fast_atan = [dbl(Q((-1) ** (k + 1), 2 * k + 3)) for k in range(4)]
+fast_atan_rest = FAST_D ** 11 / 11
+# atan(i/64), i = 0..64, as two doubles each.
+ATAN64 = 65
+atan64_rows = [parts(mpmath.atan(mpf(i) / 64), 2) for i in range(ATAN64)]
+
 # Inverse factorials as three doubles each, for the triple-double Taylor
 # series of the accurate path (|t| <= pi/4 + 0.01: the term of degree 42 is
 # below 2^-190).
@@ -319,6 +339,17 @@ emit("// table entry: sampled error %.2e (the code's reasoning allows 64 times" 
 emit("// that).")
 emit("constexpr double atanEstimate[%d] = {" % len(est))
 emit("    " + ", ".join(hexd(v) for v in est) + "};")
+emit("")
+emit("// The fast paths' series, lowest degree first: (sin t - t) / t^3 and")
+emit("// (cos t - 1) / t^2 in s = t^2 for |t| <= 1/128 + 2^-40, leaving out below")
+emit("// 2^%.1f and 2^%.1f; (atan d - d) / d^3 in d^2 for |d| <= 0.6/64 + 2^-40," % (log2q(fast_sin_rest), log2q(fast_cos_rest)))
+emit("// leaving out below 2^%.1f (all absolute)." % log2q(fast_atan_rest))
+emit("constexpr double fastSinPoly[3] = {" + ", ".join(hexd(v) for v in fast_sin) + "};")
+emit("constexpr double fastCosPoly[3] = {" + ", ".join(hexd(v) for v in fast_cos) + "};")
+emit("constexpr double fastAtanPoly[4] = {" + ", ".join(hexd(v) for v in fast_atan) + "};")
+emit("")
+emit("// atan(i/64), i = 0..64, as two doubles (hi, lo).")
+emit_array("atanOf64ths", atan64_rows, 2)
 emit("")
 emit("// 1/n! for n = 0..%d as three doubles each." % (INV_FACT - 1))
 emit_array("inverseFactorial", inv_fact, 3)
