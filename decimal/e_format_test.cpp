@@ -69,6 +69,13 @@ const FieldCase fieldCases[] = {
     {1e-100, "1.000000e-100"},
     {9.9999996e-101, "1.000000e-100"},
     {9.9999994e-101, "9.999999e-101"},
+    {1.5e100, "1.500000e+100"},
+    {9.9999999e98, "1.000000e+99"},
+    {1.5e-99, "1.500000e-99"},
+    {9.999999e-100, "9.999999e-100"},
+    {9.9999999e-100, "1.000000e-99"},  // carries back to two digits
+    {-1e100, "-1.000000e+100"},
+    {-1e-100, "-1.000000e-100"},
     // Beyond the range of one scaling: integer arithmetic throughout.
     {1e-17, "1.000000e-17"},
     {2.5e-300, "2.500000e-300"},
@@ -165,32 +172,6 @@ TEST(EFormat, SameBytesAsToCharsForRandomBitPatterns)
                 return;
             }
         }
-    }
-}
-
-// The exponent takes a third digit from 100 on, in both directions: fields
-// on either side of 99 and 100, and roundings that carry across them.
-TEST(EFormat, TwoAndThreeExponentDigits)
-{
-    const FieldCase cases[] = {
-        {1e99, "1.000000e+99"},
-        {9.999999e99, "9.999999e+99"},
-        {1e100, "1.000000e+100"},
-        {1.5e100, "1.500000e+100"},
-        {9.9999999e99, "1.000000e+100"},  // carries into the third digit
-        {9.9999999e98, "1.000000e+99"},
-        {1e-99, "1.000000e-99"},
-        {1.5e-99, "1.500000e-99"},
-        {1e-100, "1.000000e-100"},
-        {9.999999e-100, "9.999999e-100"},
-        {9.9999999e-100, "1.000000e-99"},  // carries back to two digits
-        {-1e100, "-1.000000e+100"},
-        {-1e-100, "-1.000000e-100"},
-    };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(c.text, field(c.value));
-        EXPECT_EQ(reference(c.value), field(c.value));
     }
 }
 
