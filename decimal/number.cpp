@@ -37,7 +37,8 @@ constexpr int exactPowers = 22;
 constexpr double powersOfTen[exactPowers + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t exactMantissa = std::uint64_t{1} << DBL_MANT_DIG;
+constexpr std::uint64_t exactMantissa = DecimalNumber::exactMantissa;
+static_assert(exactMantissa == std::uint64_t{1} << DBL_MANT_DIG, "the integers a double holds exactly");
 
 // The largest and least decimal orders that leave a double other than
 // infinity or 0: 10^309 is beyond the largest double and the halfway point
@@ -68,14 +69,8 @@ void DecimalNumber::clear()
     sticky_ = false;
 }
 
-double DecimalNumber::value() const
+double DecimalNumber::scaled_value() const
 {
-    if (!digit_) return 0.0;
-    // Plain digits, no more than a double holds exactly: the integer itself.
-    if (exponent_ == 0 && written_ == 0 && mantissa_ <= exactMantissa && !truncated_) {
-        const double m = static_cast<double>(static_cast<std::int64_t>(mantissa_));
-        return negative_ ? -m : m;
-    }
     const double m = magnitude();
     return negative_ ? -m : m;
 }
@@ -233,6 +228,41 @@ inline __attribute__((always_inline)) const char* mantissa_digits(const char* p,
 }
 
 }  // namespace
+
+const char* DecimalNumber::read_plain(const char* p, const char* const end)
+{
+    if (p == end) return nullptr;
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    const char* const integer = p;
+    while (p < end && *p == '0') ++p;  // leading zeros are not significant
+    std::uint64_t m = 0;
+    int taken = 0;
+    p = mantissa_digits<false>(p, end, m, taken);
+    bool digit = p != integer;
+    std::int64_t exponent = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        if (taken == 0)
+            while (p < end && *p == '0') ++p;
+        p = mantissa_digits<true>(p, end, m, taken);
+        exponent = fraction - p;  // each digit after the point, a leading zero too
+        digit = digit || p != fraction;
+    }
+    // A 20th significant digit, an exponent, or the piece's end: the scanner's.
+    if (!digit || p == end || is_digit(*p) || *p == 'e' || *p == 'E') return nullptr;
+    mantissa_ = m;
+    exponent_ = exponent;
+    written_ = 0;
+    taken_ = taken;
+    kept_ = 0;
+    digit_ = true;
+    negative_ = negative;
+    writtenNegative_ = false;
+    truncated_ = false;
+    sticky_ = false;
+    return p;
+}
 
 // Digits after the mantissa's: kept up to the 800th significant digit, then
 // only whether any is not 0.

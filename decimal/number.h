@@ -28,16 +28,34 @@ public:
     // The double nearest the number (ties to even), the same bits on every
     // platform; beyond the range of double +-inf, below it +-0; 0 without a
     // digit.
-    double value() const;
+    double value() const
+    {
+        if (!digit_) return 0.0;
+        // Plain digits, no more than a double holds exactly: the integer itself.
+        if (exponent_ == 0 && written_ == 0 && mantissa_ <= exactMantissa && !truncated_) {
+            const double m = static_cast<double>(static_cast<std::int64_t>(mantissa_));
+            return negative_ ? -m : m;
+        }
+        return scaled_value();
+    }
+    // Reads the plain decimal at p (an optional sign, digits, an optional
+    // point and digits, at least one digit, no exponent) as NumberScanner
+    // reads it, when the mantissa holds all its significant digits (at most
+    // 19): returns the first character after it, which lies before end.
+    // nullptr, the number left unspecified, for any other text, and for one
+    // that runs on to end, where the next piece could go on with it. The
+    // common numbers of a drawing, read with no scanner state.
+    const char* read_plain(const char* p, const char* end);
 
 private:
     friend class NumberScanner;
 public:
     static constexpr int mantissaDigits = 19;  // below 10^19 < 2^64
     static constexpr int significantDigits = 800;
+    static constexpr std::uint64_t exactMantissa = std::uint64_t{1} << 53;  // every integer up to it is a double
 
 private:
-
+    double scaled_value() const;
     double magnitude() const;
 
     std::uint64_t mantissa_;  // the first significant digits, at most 19

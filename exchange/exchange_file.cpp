@@ -284,6 +284,13 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
                 continue;
             }
             if (may_begin_number(*p)) {  // a keyword begins with a letter
+                // A plain decimal and a space, the common first token of a
+                // line record, read at once.
+                if (const char* q = number_.read_plain(p, end); q && *q == ' ') {
+                    p = q + 1;
+                    begin_record(Record::Line);
+                    continue;
+                }
                 scanner_.start(number_);
                 phase_ = Phase::FirstNumber;
             } else {
@@ -345,6 +352,23 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
         case Phase::Gap:
             while (p < end && (*p == ' ' || *p == '\r')) ++p;
             if (p == end) return;
+            // A plain decimal that a space or the line end closes, the
+            // common token, read at once; any other goes to the scanner.
+            if (record_ != Record::Scales) {
+                if (const char* q = number_.read_plain(p, end)) {
+                    if (*q == '\r' && q + 1 < end && q[1] == '\n') ++q;
+                    if (*q == ' ' || *q == '\n') {
+                        values_[taken_++] = number_.value();
+                        p = q + 1;
+                        if (*q == ' ') {
+                            next_token();
+                        } else {
+                            end_line();
+                        }
+                        continue;
+                    }
+                }
+            }
             begin_number();  // a line feed here is a token of its own
             continue;
 
