@@ -229,38 +229,16 @@ inline __attribute__((always_inline)) const char* mantissa_digits(const char* p,
 
 }  // namespace
 
-const char* DecimalNumber::read_plain(const char* p, const char* const end)
+const char* DecimalNumber::read_plain_fraction(const char* p, const char* const end, bool negative,
+                                               std::uint64_t m, int taken, bool digit)
 {
-    if (p == end) return nullptr;
-    const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
-    const char* const integer = p;
-    while (p < end && *p == '0') ++p;  // leading zeros are not significant
-    std::uint64_t m = 0;
-    int taken = 0;
-    p = mantissa_digits<false>(p, end, m, taken);
-    bool digit = p != integer;
-    std::int64_t exponent = 0;
-    if (p < end && *p == '.') {
-        const char* const fraction = ++p;
-        if (taken == 0)
-            while (p < end && *p == '0') ++p;
-        p = mantissa_digits<true>(p, end, m, taken);
-        exponent = fraction - p;  // each digit after the point, a leading zero too
-        digit = digit || p != fraction;
-    }
-    // A 20th significant digit, an exponent, or the piece's end: the scanner's.
+    const char* const fraction = p;
+    if (taken == 0)
+        while (p < end && *p == '0') ++p;
+    p = mantissa_digits<true>(p, end, m, taken);
+    digit = digit || p != fraction;
     if (!digit || p == end || is_digit(*p) || *p == 'e' || *p == 'E') return nullptr;
-    mantissa_ = m;
-    exponent_ = exponent;
-    written_ = 0;
-    taken_ = taken;
-    kept_ = 0;
-    digit_ = true;
-    negative_ = negative;
-    writtenNegative_ = false;
-    truncated_ = false;
-    sticky_ = false;
+    plain(negative, m, fraction - p, taken);  // each digit after the point lowers the exponent, a leading zero too
     return p;
 }
 

@@ -45,7 +45,28 @@ public:
     // nullptr, the number left unspecified, for any other text, and for one
     // that runs on to end, where the next piece could go on with it. The
     // common numbers of a drawing, read with no scanner state.
-    const char* read_plain(const char* p, const char* end);
+    const char* read_plain(const char* p, const char* const end)
+    {
+        if (p == end) return nullptr;
+        const bool negative = *p == '-';
+        if (negative || *p == '+') ++p;
+        const char* const integer = p;
+        std::uint64_t m = 0;
+        int taken = 0;  // counted from the first digit that is not 0: leading zeros are not significant
+        for (; p < end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p - '0');
+            if (digit > 9 || taken == mantissaDigits) break;
+            m = m * 10 + digit;
+            taken += m != 0;
+        }
+        const bool digit = p != integer;
+        if (p == end) return nullptr;
+        if (*p == '.') return read_plain_fraction(p + 1, end, negative, m, taken, digit);
+        // A 20th significant digit or an exponent: the scanner's.
+        if (!digit || static_cast<unsigned char>(*p - '0') <= 9 || *p == 'e' || *p == 'E') return nullptr;
+        plain(negative, m, 0, taken);
+        return p;
+    }
 
 private:
     friend class NumberScanner;
@@ -55,6 +76,23 @@ public:
     static constexpr std::uint64_t exactMantissa = std::uint64_t{1} << 53;  // every integer up to it is a double
 
 private:
+    // The digits after the point, p past it, and the end of the number.
+    const char* read_plain_fraction(const char* p, const char* end, bool negative, std::uint64_t m, int taken,
+                                    bool digit);
+    // Sets the number to +-m x 10^exponent with taken significant digits.
+    void plain(bool negative, std::uint64_t m, std::int64_t exponent, int taken)
+    {
+        mantissa_ = m;
+        exponent_ = exponent;
+        written_ = 0;
+        taken_ = taken;
+        kept_ = 0;
+        digit_ = true;
+        negative_ = negative;
+        writtenNegative_ = false;
+        truncated_ = false;
+        sticky_ = false;
+    }
     double scaled_value() const;
     double magnitude() const;
 
