@@ -453,7 +453,11 @@ double layer_scale(int group)
         if (p == end) return 0.0;  // a scale the record does not give
         const char* const begin = p;
         while (p < end && *p != ' ') ++p;
-        if (token == group) return read_number(begin, p);
+        if (token != group) continue;
+        // A plain decimal that fills the token, the common scale, read at once.
+        DecimalNumber plain;
+        if (p < end && plain.read_plain(begin, end) == p) return plain.value();
+        return read_number(begin, p);
     }
 }
 

@@ -53,8 +53,8 @@ bool is_regular(int fd)
 // The length of path's directory part, its last separator included.
 std::size_t directory_length(const char* path, std::size_t size)
 {
-    while (size > 0 && path[size - 1] != '/') --size;
-    return size;
+    const void* slash = memrchr(path, '/', size);
+    return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - path) + 1 : 0;
 }
 
 void directory_of(const PathBuffer& path, PathBuffer& dir)
@@ -275,8 +275,8 @@ int open_regular(const char* path, bool update)
         close_fd(fd);
         return -1;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Of the status flags F_SETFL changes, the open set only O_NONBLOCK.
+    fcntl(fd, F_SETFL, 0);
     return fd;
 }
 
@@ -374,7 +374,8 @@ bool replace_file(const char* path, const char* bytes, std::size_t size)
     int fd = -1;
     for (int i = 0; i < tempAttempts && fd < 0; ++i) {
         temp.truncate(directorySize);
-        if (!temp.append(temp_name().text)) {
+        const file_io_detail::TempName name = temp_name();
+        if (!temp.append(name.text, sizeof name.text - 1)) {
             errno = ENAMETOOLONG;
             break;
         }
@@ -430,7 +431,10 @@ bool write_at(std::FILE* f, long offset, const std::string& bytes)
 
 void ignore_file_size_signal()
 {
-    signal(SIGXFSZ, SIG_IGN);
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 #endif
