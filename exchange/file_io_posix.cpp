@@ -180,6 +180,9 @@ bool ending_signal_came()
 {
     sigset_t pending;
     if (sigpending(&pending) != 0) return false;
+#ifdef __GLIBC__
+    if (sigisemptyset(&pending)) return false;  // nothing pending at all, the common case
+#endif
     for (const int s : endingSignals) {
         if (!sigismember(&pending, s)) continue;
         struct sigaction current;
