@@ -117,13 +117,16 @@ StatusCode run(int argc, const char* const* argv)
     // in the exchange file: left as the host wrote it, the host would read
     // its own records back as the result.
     StatusCode status = take_options(argc, argv, options);
+    // The exchange file's path, for the reading and the writing alike.
+    const PathBuffer path(options.exchangeDir, exchangeFileName);
     if (status == Ok) {
         try {
-            status = read_exchange_file(options.exchangeDir);
+            // No file has so long a name.
+            status = path.fits() ? read_exchange_path(path.c_str()) : CannotOpenExchangeFile;
         } catch (const std::bad_alloc&) {
             status = CannotOpenExchangeFile;  // a line too long to hold in memory
         }
     }
     if (status == Ok) status = construct_fillet(options.radiusIsNumber);
-    return write_exchange_result(options.exchangeDir, status, resultArc);
+    return write_exchange_result(path, status, resultArc);
 }
