@@ -69,13 +69,7 @@ void DecimalNumber::clear()
     sticky_ = false;
 }
 
-double DecimalNumber::scaled_value() const
-{
-    const double m = magnitude();
-    return negative_ ? -m : m;
-}
-
-double DecimalNumber::magnitude() const
+inline __attribute__((always_inline)) double DecimalNumber::magnitude() const
 {
     if (mantissa_ == 0) return 0.0;
     const std::int64_t q = exponent_ + (writtenNegative_ ? -written_ : written_);
@@ -123,6 +117,12 @@ double DecimalNumber::magnitude() const
     digits.integer = fast_float::byte_span(text, static_cast<std::size_t>(n));
     am = fast_float::digit_comp<double>(digits, fast_float::compute_error<Binary>(q, mantissa_));
     return from_adjusted(am);
+}
+
+double DecimalNumber::scaled_value() const
+{
+    const double m = magnitude();
+    return negative_ ? -m : m;
 }
 
 namespace {
