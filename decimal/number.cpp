@@ -71,25 +71,24 @@ void DecimalNumber::clear()
 
 inline __attribute__((always_inline)) double DecimalNumber::magnitude() const
 {
-    if (mantissa_ == 0) return 0.0;
     const std::int64_t q = exponent_ + (writtenNegative_ ? -written_ : written_);
-    const std::int64_t order = q + taken_ - 1;  // the number lies in [10^order, 10^(order+1))
-    if (order > largestOrder) return std::numeric_limits<double>::infinity();
-    if (order < leastOrder) return 0.0;
-
     // A mantissa up to 2^53 and a power of ten up to 10^22 are both exact
     // doubles, so one multiplication or division, rounded once to nearest,
-    // gives the correctly rounded value. Where the compiler evaluates in a
-    // wider type that single rounding is not assured, and the steps below do
-    // all of the work. The integer goes through a signed type: the
-    // conversion of an unsigned one adds a correction, done in the x87 unit
-    // on 32-bit x86.
+    // gives the correctly rounded value (0 for a mantissa of 0), far inside
+    // the range of double. Where the compiler evaluates in a wider type that
+    // single rounding is not assured, and the steps below do all of the
+    // work. The integer goes through a signed type: the conversion of an
+    // unsigned one adds a correction, done in the x87 unit on 32-bit x86.
 #if FLT_EVAL_METHOD == 0
     if (!truncated_ && mantissa_ <= exactMantissa && q >= -exactPowers && q <= exactPowers) {
         const double m = static_cast<double>(static_cast<std::int64_t>(mantissa_));
         return q < 0 ? m / powersOfTen[-q] : m * powersOfTen[q];
     }
 #endif
+    if (mantissa_ == 0) return 0.0;
+    const std::int64_t order = q + taken_ - 1;  // the number lies in [10^order, 10^(order+1))
+    if (order > largestOrder) return std::numeric_limits<double>::infinity();
+    if (order < leastOrder) return 0.0;
 
     // The number lies in [m 10^q, (m + 1) 10^q), the upper end open when a
     // digit after the mantissa's is not 0: when both ends round to the same
