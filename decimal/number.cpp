@@ -145,6 +145,23 @@ bool eight_digits(std::uint64_t v)
     return (v & highNibbles) == eightZeros && ((v + 0x0606060606060606ULL) & highNibbles) == eightZeros;
 }
 
+// A flag in each byte of v that is not a digit, at least in the first such
+// byte and in none before it: the test of eight_digits byte by byte. Adding 6
+// carries into the next byte only from a byte that is no digit.
+std::uint64_t non_digits(std::uint64_t v)
+{
+    return ((v & highNibbles) ^ eightZeros) | (((v + 0x0606060606060606ULL) & highNibbles) ^ eightZeros);
+}
+
+// The first count characters of v (1 to 7, all digits) as eight digits with
+// leading zeros: moved to the last places, zeros before them.
+std::uint64_t leading_digits(std::uint64_t v, int count)
+{
+    return (v << (8 * (8 - count))) | (eightZeros >> (8 * count));
+}
+
+constexpr std::uint64_t smallPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
 // The value of eight digits, the first the most significant: neighbouring
 // digits combined into pairs, pairs into fours, fours into the eight, each
 // step within its lane of the word.
@@ -202,12 +219,25 @@ template <bool eights>
 inline __attribute__((always_inline)) const char* mantissa_digits(const char* p, const char* end, std::uint64_t& m,
                                                                   int& taken)
 {
-    while (eights && taken <= DecimalNumber::mantissaDigits - 8 && end - p >= 8) {
+    while (eights && end - p >= 8) {
         const std::uint64_t v = eight_characters(p);
-        if (!eight_digits(v)) break;
-        m = m * 100000000 + eight_digit_value(v);
-        p += 8;
-        taken += 8;
+        const std::uint64_t flags = non_digits(v);
+        if (flags == 0) {
+            if (taken > DecimalNumber::mantissaDigits - 8) break;
+            m = m * 100000000 + eight_digit_value(v);
+            p += 8;
+            taken += 8;
+            continue;
+        }
+        // The run ends within these eight: its digits at once, when the
+        // mantissa has room for them all.
+        const int count = __builtin_ctzll(flags) / 8;
+        if (taken + count > DecimalNumber::mantissaDigits) break;
+        if (count > 0) {
+            m = m * smallPowers[count] + eight_digit_value(leading_digits(v, count));
+            taken += count;
+        }
+        return p + count;
     }
     if (eights && taken <= DecimalNumber::mantissaDigits - 4 && end - p >= 4) {
         const std::uint32_t v = four_characters(p);
