@@ -272,15 +272,19 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
                 ++p;
                 continue;
             }
-            if (lineCount >= storedElementCount && counted_line(p, end)) {
-                count(lineCount);
-                // To the next line at once: most lines of a large file are these.
-                const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-                if (!lineFeed) {
-                    phase_ = Phase::SkipLine;
-                    return;
-                }
-                p = static_cast<const char*>(lineFeed) + 1;
+            if (lineCount >= storedElementCount && may_begin_number(*p) && counted_line(p, end)) {
+                // To the next line at once, and on through the lines after
+                // it that are counted too: most lines of a large file are
+                // these. Any other line start goes round again.
+                do {
+                    count(lineCount);
+                    const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+                    if (!lineFeed) {
+                        phase_ = Phase::SkipLine;
+                        return;
+                    }
+                    p = static_cast<const char*>(lineFeed) + 1;
+                } while (counted_line(p, end));
                 continue;
             }
             if (may_begin_number(*p)) {  // a keyword begins with a letter
