@@ -74,8 +74,12 @@ OutcomeRecords message_record(StatusCode status)
 
 StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, const FilletArc& arc)
 {
+    return write_exchange_result(PathBuffer(exchangeDir, exchangeFileName), status, arc);
+}
+
+StatusCode write_exchange_result(const PathBuffer& path, StatusCode status, const FilletArc& arc)
+{
     const OutcomeRecords records = status == Ok ? arc_records(arc) : message_record(status);
-    const PathBuffer path(exchangeDir, exchangeFileName);
     // A path too long for any file is one that cannot be opened.
     if (!path.fits() || !replace_file(path.c_str(), records.bytes, records.size)) return CannotOpenExchangeFile;
     return status;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "exchange/file_io.h"
 #include "geom/status.h"
 #include "geom/geom.h"
 
@@ -28,3 +29,6 @@ OutcomeRecords message_record(StatusCode status);
 // file cannot be opened for writing, is no regular file or cannot be written
 // in full, the host's bytes stay; the result is then CannotOpenExchangeFile.
 StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, const FilletArc& arc);
+// The same for the exchange file's path, exchangeDir + "jwc_temp.txt" as
+// PathBuffer holds it (a path that does not fit cannot be opened).
+StatusCode write_exchange_result(const PathBuffer& path, StatusCode status, const FilletArc& arc);

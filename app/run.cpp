@@ -50,9 +50,18 @@ StatusCode take_options(int argc, const char* const* argv, Options& options)
             // Set at once; written back only when a "/B" stood before it, and
             // only a usable radius, so that one typo does not break every
             // later run that reads the batch file.
-            const char* stop = nullptr;
-            radius = read_number(value, value + std::strlen(value), &stop);
-            options.radiusIsNumber = stop != value;
+            const char* const end = value + std::strlen(value);
+            // A plain decimal, the common radius, read at once: its bound
+            // takes in the terminating NUL, which ends the number.
+            DecimalNumber plain;
+            if (plain.read_plain(value, end + 1) == end) {
+                radius = plain.value();
+                options.radiusIsNumber = true;
+            } else {
+                const char* stop = nullptr;
+                radius = read_number(value, end, &stop);
+                options.radiusIsNumber = stop != value;
+            }
             const bool usable = options.radiusIsNumber && !(radius < 0.0);
             if (usable && options.batchPath[0] != '\0' && write_batch_radius(options.batchPath, value) != Ok)
                 status = BatchFileNotFound;
@@ -108,13 +117,16 @@ StatusCode run(int argc, const char* const* argv)
     // in the exchange file: left as the host wrote it, the host would read
     // its own records back as the result.
     StatusCode status = take_options(argc, argv, options);
+    // The exchange file's path, for the reading and the writing alike.
+    const PathBuffer path(options.exchangeDir, exchangeFileName);
     if (status == Ok) {
         try {
-            status = read_exchange_file(options.exchangeDir);
+            // No file has so long a name.
+            status = path.fits() ? read_exchange_path(path.c_str()) : CannotOpenExchangeFile;
         } catch (const std::bad_alloc&) {
             status = CannotOpenExchangeFile;  // a line too long to hold in memory
         }
     }
     if (status == Ok) status = construct_fillet(options.radiusIsNumber);
-    return write_exchange_result(options.exchangeDir, status, resultArc);
+    return write_exchange_result(path, status, resultArc);
 }

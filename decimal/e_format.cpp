@@ -123,12 +123,16 @@ char* write_field(char* out, bool negative, std::uint32_t q, int exponent)
 {
     *out = '-';
     out += negative;
-    out[0] = static_cast<char>('0' + q / 1000000);
+    const std::uint32_t lead = q / 1000000;
+    const std::uint32_t fraction = q - lead * 1000000;  // six digits: two, then four
+    const std::uint32_t high = fraction / 10000;
+    const std::uint32_t low = fraction - high * 10000;
+    const std::uint32_t middle = low / 100;
+    out[0] = static_cast<char>('0' + lead);
     out[1] = '.';
-    const std::uint32_t fraction = q % 1000000;
-    std::memcpy(out + 2, digitPairs + 2 * (fraction / 10000), 2);
-    std::memcpy(out + 4, digitPairs + 2 * (fraction / 100 % 100), 2);
-    std::memcpy(out + 6, digitPairs + 2 * (fraction % 100), 2);
+    std::memcpy(out + 2, digitPairs + 2 * high, 2);
+    std::memcpy(out + 4, digitPairs + 2 * middle, 2);
+    std::memcpy(out + 6, digitPairs + 2 * (low - middle * 100), 2);
     out[8] = 'e';
     out[9] = exponent < 0 ? '-' : '+';
     unsigned e = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
@@ -137,8 +141,7 @@ char* write_field(char* out, bool negative, std::uint32_t q, int exponent)
         *out++ = static_cast<char>('0' + e / 100);
         e %= 100;
     }
-    out[0] = static_cast<char>('0' + e / 10);
-    out[1] = static_cast<char>('0' + e % 10);
+    std::memcpy(out, digitPairs + 2 * e, 2);
     return out + 2;
 }
 

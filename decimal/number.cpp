@@ -37,7 +37,8 @@ constexpr int exactPowers = 22;
 constexpr double powersOfTen[exactPowers + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t exactMantissa = std::uint64_t{1} << DBL_MANT_DIG;
+constexpr std::uint64_t exactMantissa = DecimalNumber::exactMantissa;
+static_assert(exactMantissa == std::uint64_t{1} << DBL_MANT_DIG, "the integers a double holds exactly");
 
 // The largest and least decimal orders that leave a double other than
 // infinity or 0: 10^309 is beyond the largest double and the halfway point
@@ -68,39 +69,26 @@ void DecimalNumber::clear()
     sticky_ = false;
 }
 
-double DecimalNumber::value() const
+inline __attribute__((always_inline)) double DecimalNumber::magnitude() const
 {
-    if (!digit_) return 0.0;
-    // Plain digits, no more than a double holds exactly: the integer itself.
-    if (exponent_ == 0 && written_ == 0 && mantissa_ <= exactMantissa && !truncated_) {
-        const double m = static_cast<double>(static_cast<std::int64_t>(mantissa_));
-        return negative_ ? -m : m;
-    }
-    const double m = magnitude();
-    return negative_ ? -m : m;
-}
-
-double DecimalNumber::magnitude() const
-{
-    if (mantissa_ == 0) return 0.0;
     const std::int64_t q = exponent_ + (writtenNegative_ ? -written_ : written_);
-    const std::int64_t order = q + taken_ - 1;  // the number lies in [10^order, 10^(order+1))
-    if (order > largestOrder) return std::numeric_limits<double>::infinity();
-    if (order < leastOrder) return 0.0;
-
     // A mantissa up to 2^53 and a power of ten up to 10^22 are both exact
     // doubles, so one multiplication or division, rounded once to nearest,
-    // gives the correctly rounded value. Where the compiler evaluates in a
-    // wider type that single rounding is not assured, and the steps below do
-    // all of the work. The integer goes through a signed type: the
-    // conversion of an unsigned one adds a correction, done in the x87 unit
-    // on 32-bit x86.
+    // gives the correctly rounded value (0 for a mantissa of 0), far inside
+    // the range of double. Where the compiler evaluates in a wider type that
+    // single rounding is not assured, and the steps below do all of the
+    // work. The integer goes through a signed type: the conversion of an
+    // unsigned one adds a correction, done in the x87 unit on 32-bit x86.
 #if FLT_EVAL_METHOD == 0
     if (!truncated_ && mantissa_ <= exactMantissa && q >= -exactPowers && q <= exactPowers) {
         const double m = static_cast<double>(static_cast<std::int64_t>(mantissa_));
         return q < 0 ? m / powersOfTen[-q] : m * powersOfTen[q];
     }
 #endif
+    if (mantissa_ == 0) return 0.0;
+    const std::int64_t order = q + taken_ - 1;  // the number lies in [10^order, 10^(order+1))
+    if (order > largestOrder) return std::numeric_limits<double>::infinity();
+    if (order < leastOrder) return 0.0;
 
     // The number lies in [m 10^q, (m + 1) 10^q), the upper end open when a
     // digit after the mantissa's is not 0: when both ends round to the same
@@ -130,6 +118,12 @@ double DecimalNumber::magnitude() const
     return from_adjusted(am);
 }
 
+double DecimalNumber::scaled_value() const
+{
+    const double m = magnitude();
+    return negative_ ? -m : m;
+}
+
 namespace {
 
 // Eight characters at p as one integer, the first in its lowest byte (every
@@ -150,6 +144,23 @@ bool eight_digits(std::uint64_t v)
 {
     return (v & highNibbles) == eightZeros && ((v + 0x0606060606060606ULL) & highNibbles) == eightZeros;
 }
+
+// A flag in each byte of v that is not a digit, at least in the first such
+// byte and in none before it: the test of eight_digits byte by byte. Adding 6
+// carries into the next byte only from a byte that is no digit.
+std::uint64_t non_digits(std::uint64_t v)
+{
+    return ((v & highNibbles) ^ eightZeros) | (((v + 0x0606060606060606ULL) & highNibbles) ^ eightZeros);
+}
+
+// The first count characters of v (1 to 7, all digits) as eight digits with
+// leading zeros: moved to the last places, zeros before them.
+std::uint64_t leading_digits(std::uint64_t v, int count)
+{
+    return (v << (8 * (8 - count))) | (eightZeros >> (8 * count));
+}
+
+constexpr std::uint64_t smallPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 // The value of eight digits, the first the most significant: neighbouring
 // digits combined into pairs, pairs into fours, fours into the eight, each
@@ -208,12 +219,25 @@ template <bool eights>
 inline __attribute__((always_inline)) const char* mantissa_digits(const char* p, const char* end, std::uint64_t& m,
                                                                   int& taken)
 {
-    while (eights && taken <= DecimalNumber::mantissaDigits - 8 && end - p >= 8) {
+    while (eights && end - p >= 8) {
         const std::uint64_t v = eight_characters(p);
-        if (!eight_digits(v)) break;
-        m = m * 100000000 + eight_digit_value(v);
-        p += 8;
-        taken += 8;
+        const std::uint64_t flags = non_digits(v);
+        if (flags == 0) {
+            if (taken > DecimalNumber::mantissaDigits - 8) break;
+            m = m * 100000000 + eight_digit_value(v);
+            p += 8;
+            taken += 8;
+            continue;
+        }
+        // The run ends within these eight: its digits at once, when the
+        // mantissa has room for them all.
+        const int count = __builtin_ctzll(flags) / 8;
+        if (taken + count > DecimalNumber::mantissaDigits) break;
+        if (count > 0) {
+            m = m * smallPowers[count] + eight_digit_value(leading_digits(v, count));
+            taken += count;
+        }
+        return p + count;
     }
     if (eights && taken <= DecimalNumber::mantissaDigits - 4 && end - p >= 4) {
         const std::uint32_t v = four_characters(p);
@@ -233,6 +257,19 @@ inline __attribute__((always_inline)) const char* mantissa_digits(const char* p,
 }
 
 }  // namespace
+
+const char* DecimalNumber::read_plain_fraction(const char* p, const char* const end, bool negative,
+                                               std::uint64_t m, int taken, bool digit)
+{
+    const char* const fraction = p;
+    if (taken == 0)
+        while (p < end && *p == '0') ++p;
+    p = mantissa_digits<true>(p, end, m, taken);
+    digit = digit || p != fraction;
+    if (!digit || p == end || is_digit(*p) || *p == 'e' || *p == 'E') return nullptr;
+    plain(negative, m, fraction - p, taken);  // each digit after the point lowers the exponent, a leading zero too
+    return p;
+}
 
 // Digits after the mantissa's: kept up to the 800th significant digit, then
 // only whether any is not 0.

@@ -28,16 +28,72 @@ public:
     // The double nearest the number (ties to even), the same bits on every
     // platform; beyond the range of double +-inf, below it +-0; 0 without a
     // digit.
-    double value() const;
+    double value() const
+    {
+        if (!digit_) return 0.0;
+        // Plain digits, no more than a double holds exactly: the integer itself.
+        if (exponent_ == 0 && written_ == 0 && mantissa_ <= exactMantissa && !truncated_) {
+            const double m = static_cast<double>(static_cast<std::int64_t>(mantissa_));
+            return negative_ ? -m : m;
+        }
+        return scaled_value();
+    }
+    // Reads the plain decimal at p (an optional sign, digits, an optional
+    // point and digits, at least one digit, no exponent) as NumberScanner
+    // reads it, when the mantissa holds all its significant digits (at most
+    // 19): returns the first character after it, which lies before end.
+    // nullptr, the number left unspecified, for any other text, and for one
+    // that runs on to end, where the next piece could go on with it. The
+    // common numbers of a drawing, read with no scanner state.
+    const char* read_plain(const char* p, const char* const end)
+    {
+        if (p == end) return nullptr;
+        const bool negative = *p == '-';
+        if (negative || *p == '+') ++p;
+        const char* const integer = p;
+        std::uint64_t m = 0;
+        int taken = 0;  // counted from the first digit that is not 0: leading zeros are not significant
+        for (; p < end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p - '0');
+            if (digit > 9 || taken == mantissaDigits) break;
+            m = m * 10 + digit;
+            taken += m != 0;
+        }
+        const bool digit = p != integer;
+        if (p == end) return nullptr;
+        if (*p == '.') return read_plain_fraction(p + 1, end, negative, m, taken, digit);
+        // A 20th significant digit or an exponent: the scanner's.
+        if (!digit || static_cast<unsigned char>(*p - '0') <= 9 || *p == 'e' || *p == 'E') return nullptr;
+        plain(negative, m, 0, taken);
+        return p;
+    }
 
 private:
     friend class NumberScanner;
 public:
     static constexpr int mantissaDigits = 19;  // below 10^19 < 2^64
     static constexpr int significantDigits = 800;
+    static constexpr std::uint64_t exactMantissa = std::uint64_t{1} << 53;  // every integer up to it is a double
 
 private:
-
+    // The digits after the point, p past it, and the end of the number.
+    const char* read_plain_fraction(const char* p, const char* end, bool negative, std::uint64_t m, int taken,
+                                    bool digit);
+    // Sets the number to +-m x 10^exponent with taken significant digits.
+    void plain(bool negative, std::uint64_t m, std::int64_t exponent, int taken)
+    {
+        mantissa_ = m;
+        exponent_ = exponent;
+        written_ = 0;
+        taken_ = taken;
+        kept_ = 0;
+        digit_ = true;
+        negative_ = negative;
+        writtenNegative_ = false;
+        truncated_ = false;
+        sticky_ = false;
+    }
+    double scaled_value() const;
     double magnitude() const;
 
     std::uint64_t mantissa_;  // the first significant digits, at most 19

@@ -162,9 +162,72 @@ TEST(Number, SameValueAsTheStandardConversion)
         const double expected = std::strtod(text.c_str(), nullptr);  // +-inf beyond the range
         ASSERT_EQ(bits_of(expected), bits_of(v)) << text;
         ASSERT_EQ(end, stop) << text;
+        // The plain reading, where it takes the number: the same bits.
+        const std::string closed = text + " ";
+        DecimalNumber plain;
+        const char* const plainStop = plain.read_plain(closed.data(), closed.data() + closed.size());
+        if (plainStop) {
+            ASSERT_EQ(closed.data() + text.size(), plainStop) << text;
+            ASSERT_EQ(bits_of(expected), bits_of(plain.value())) << text;
+        }
     }
 }
 #endif
+
+// The plain reading takes a sign, digits and a point, and no more than the
+// mantissa holds; the rest, and a number that may go on past the end given,
+// it leaves to the scanner. Where it takes one, the value and the end are the
+// scanner's.
+TEST(Number, PlainReadingTakesOnlyWhatItDecides)
+{
+    struct Case {
+        const char* text;
+        std::size_t used;  // 0: left to the scanner
+    };
+    const Case cases[] = {
+        {"0 ", 1},
+        {"-0 ", 2},
+        {"10\n", 2},
+        {"+3.25 ", 5},
+        {"-.5 ", 3},
+        {"5. ", 2},
+        {"007 ", 3},
+        {"0.000000000000000000000000000001 ", 32},  // leading zeros: no digit of the mantissa
+        {"1234.5678901234567\r", 18},
+        {"1234567890123456789 ", 19},       // 19 significant digits: the mantissa's
+        {"1234567890.123456789x", 20},
+        {"9007199254740993 ", 16},          // past 2^53: rounded, as the scanner rounds it
+        {"1.2.3 ", 3},                      // the second point is no part of it
+        {"12345678901234567890 ", 0},       // a 20th digit
+        {"1.2345678901234567891 ", 0},
+        {"1e5 ", 0},
+        {"1E5 ", 0},
+        {"12", 0},                          // the next piece may go on with it
+        {"12.", 0},
+        {"", 0},
+        {"- ", 0},
+        {". ", 0},
+        {"-. ", 0},
+        {"\t3 ", 0},                        // white space: the scanner's
+        {"x ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
+        const char* const end = c.text + std::strlen(c.text);
+        DecimalNumber plain;
+        const char* const stop = plain.read_plain(c.text, end);
+        if (c.used == 0) {
+            EXPECT_EQ(nullptr, stop);
+            continue;
+        }
+        ASSERT_NE(nullptr, stop);
+        EXPECT_EQ(c.used, static_cast<std::size_t>(stop - c.text));
+        const char* scannedStop = nullptr;
+        const double scanned = read_number(c.text, end, &scannedStop);
+        EXPECT_EQ(bits_of(scanned), bits_of(plain.value()));
+        EXPECT_EQ(scannedStop, stop);
+    }
+}
 
 TEST(Number, EntireNumberUsesTheWholeToken)
 {

@@ -272,18 +272,29 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
                 ++p;
                 continue;
             }
-            if (lineCount >= storedElementCount && counted_line(p, end)) {
-                count(lineCount);
-                // To the next line at once: most lines of a large file are these.
-                const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-                if (!lineFeed) {
-                    phase_ = Phase::SkipLine;
-                    return;
-                }
-                p = static_cast<const char*>(lineFeed) + 1;
+            if (lineCount >= storedElementCount && may_begin_number(*p) && counted_line(p, end)) {
+                // To the next line at once, and on through the lines after
+                // it that are counted too: most lines of a large file are
+                // these. Any other line start goes round again.
+                do {
+                    count(lineCount);
+                    const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+                    if (!lineFeed) {
+                        phase_ = Phase::SkipLine;
+                        return;
+                    }
+                    p = static_cast<const char*>(lineFeed) + 1;
+                } while (counted_line(p, end));
                 continue;
             }
             if (may_begin_number(*p)) {  // a keyword begins with a letter
+                // A plain decimal and a space, the common first token of a
+                // line record, read at once.
+                if (const char* q = number_.read_plain(p, end); q && *q == ' ') {
+                    p = q + 1;
+                    begin_record(Record::Line);
+                    continue;
+                }
                 scanner_.start(number_);
                 phase_ = Phase::FirstNumber;
             } else {
@@ -345,6 +356,23 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
         case Phase::Gap:
             while (p < end && (*p == ' ' || *p == '\r')) ++p;
             if (p == end) return;
+            // A plain decimal that a space or the line end closes, the
+            // common token, read at once; any other goes to the scanner.
+            if (record_ != Record::Scales) {
+                if (const char* q = number_.read_plain(p, end)) {
+                    if (*q == '\r' && q + 1 < end && q[1] == '\n') ++q;
+                    if (*q == ' ' || *q == '\n') {
+                        values_[taken_++] = number_.value();
+                        p = q + 1;
+                        if (*q == ' ') {
+                            next_token();
+                        } else {
+                            end_line();
+                        }
+                        continue;
+                    }
+                }
+            }
             begin_number();  // a line feed here is a token of its own
             continue;
 
@@ -429,7 +457,11 @@ double layer_scale(int group)
         if (p == end) return 0.0;  // a scale the record does not give
         const char* const begin = p;
         while (p < end && *p != ' ') ++p;
-        if (token == group) return read_number(begin, p);
+        if (token != group) continue;
+        // A plain decimal that fills the token, the common scale, read at once.
+        DecimalNumber plain;
+        if (p < end && plain.read_plain(begin, end) == p) return plain.value();
+        return read_number(begin, p);
     }
 }
 

@@ -26,8 +26,14 @@ std::uint64_t mix(std::uint64_t x)
 
 TempName temp_name()
 {
-    // Each name from the next step of a Weyl sequence, mixed.
-    static std::uint64_t state = name_seed();
+    // Each name from the next step of a Weyl sequence, mixed. A run has one
+    // thread: the seed needs no guard.
+    static std::uint64_t state = 0;
+    static bool seeded = false;
+    if (!seeded) {
+        state = name_seed();
+        seeded = true;
+    }
     state += 0x9e3779b97f4a7c15u;
     static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     TempName name;

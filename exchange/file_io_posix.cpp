@@ -7,7 +7,8 @@
 // in place, as an editor does: there a SIGKILL or a device error between the
 // cut and the end of the write can leave it empty, which the host reads as
 // no result; the catchable signals that end a run are held until it is whole.
-// While a new file exists, those signals remove it before the run ends.
+// While a new file exists those signals are held too, and one that came
+// removes it before the run ends.
 #ifndef _WIN32
 #include "exchange/file_io.h"
 
@@ -52,8 +53,8 @@ bool is_regular(int fd)
 // The length of path's directory part, its last separator included.
 std::size_t directory_length(const char* path, std::size_t size)
 {
-    while (size > 0 && path[size - 1] != '/') --size;
-    return size;
+    const void* slash = memrchr(path, '/', size);
+    return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - path) + 1 : 0;
 }
 
 void directory_of(const PathBuffer& path, PathBuffer& dir)
@@ -149,12 +150,16 @@ sigset_t ending_signal_set()
 const sigset_t endingSignalSet = ending_signal_set();
 
 // Holds the ending signals back while a step that must not be cut runs;
-// one that arrives meanwhile takes effect when the object goes.
+// one that arrives meanwhile takes effect when the object goes, or at
+// release() where the step ends before that.
 class EndingSignalsHeld {
 public:
     EndingSignalsHeld() { sigprocmask(SIG_BLOCK, &endingSignalSet, &before_); }
-    ~EndingSignalsHeld()
+    ~EndingSignalsHeld() { release(); }
+    void release()
     {
+        if (released_) return;
+        released_ = true;
         const int error = errno;  // the held step's, for its caller
         sigprocmask(SIG_SETMASK, &before_, nullptr);
         errno = error;
@@ -164,74 +169,26 @@ public:
 
 private:
     sigset_t before_;
+    bool released_ = false;
 };
 
-// The new file while it exists, from its creation to its rename or removal,
-// for the handler of the ending signals: its name is copied here before it
-// is armed, and both change only while those signals are held.
-char newFileName[pathCapacity];
-volatile sig_atomic_t newFileArmed = 0;
-
-// Removes the new file, if there is one, and ends the run by the signal that
-// came, as it would have ended without the handler. Only async-signal-safe
-// calls: unlink, signal, raise. The signal stays blocked until the handler
-// returns, and then the default action takes the process.
-extern "C" void remove_new_file_and_end(int signalNumber)
+// True when one of the ending signals that the run does not ignore has come
+// while they were held. A signal that the run was started with ignored stays
+// ignored: Linux keeps even such a signal pending while it is blocked, so the
+// disposition is asked, only of a signal that is there.
+bool ending_signal_came()
 {
-    if (newFileArmed) {
-        unlink(newFileName);
-        newFileArmed = 0;
-    }
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
-}
-
-// Once per run, before the first new file: a signal that the run was
-// started with ignored stays ignored.
-void catch_ending_signals()
-{
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = remove_new_file_and_end;
-    action.sa_mask = endingSignalSet;
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return false;
+#ifdef __GLIBC__
+    if (sigisemptyset(&pending)) return false;  // nothing pending at all, the common case
+#endif
     for (const int s : endingSignals) {
-        struct sigaction before;
-        if (sigaction(s, &action, &before) == 0 && before.sa_handler == SIG_IGN) sigaction(s, &before, nullptr);
+        if (!sigismember(&pending, s)) continue;
+        struct sigaction current;
+        if (sigaction(s, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) return true;
     }
-}
-
-// Creates the new file and arms the handler with its name in one step that
-// no ending signal can split, so that it is removed however the run ends.
-int create_armed(const PathBuffer& path, bool replacing)
-{
-    EndingSignalsHeld held;
-    const int fd = create_new(path.c_str(), replacing);
-    if (fd >= 0) {
-        std::memcpy(newFileName, path.c_str(), path.size() + 1);
-        newFileArmed = 1;
-    }
-    return fd;
-}
-
-// Removes the new file and disarms the handler.
-void remove_armed(const char* path)
-{
-    EndingSignalsHeld held;
-    unlink(path);
-    newFileArmed = 0;
-}
-
-// Renames the new file over the old one and disarms the handler, with no
-// ending signal between: after the rename the name is the exchange file's.
-bool move_armed(const char* from, const char* to)
-{
-    EndingSignalsHeld held;
-    const bool moved = move_over(from, to);
-    if (moved) newFileArmed = 0;
-    return moved;
+    return false;
 }
 
 // True when a write of size bytes that ends at offset + size stays within
@@ -321,8 +278,8 @@ int open_regular(const char* path, bool update)
         close_fd(fd);
         return -1;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Of the status flags F_SETFL changes, the open set only O_NONBLOCK.
+    fcntl(fd, F_SETFL, 0);
     return fd;
 }
 
@@ -407,21 +364,29 @@ bool replace_file(const char* path, const char* bytes, std::size_t size)
     // place, as an editor keeps them.
     if (exists && must_stay_in_place(old, oldStat)) return rewrite_in_place(old, target.c_str(), bytes, size);
 
-    catch_ending_signals();
+    // The new file lives, from its creation to its rename or removal, with
+    // the ending signals held, so that none ends the run while it exists: one
+    // that comes meanwhile is found before the rename, the file removed, and
+    // the run then ends by it with the host's bytes as they were. A signal
+    // that comes during the rename takes effect after it, on the whole
+    // outcome.
+    EndingSignalsHeld held;
     PathBuffer temp;
     directory_of(target, temp);
     const std::size_t directorySize = temp.size();
     int fd = -1;
     for (int i = 0; i < tempAttempts && fd < 0; ++i) {
         temp.truncate(directorySize);
-        if (!temp.append(temp_name().text)) {
+        const file_io_detail::TempName name = temp_name();
+        if (!temp.append(name.text, sizeof name.text - 1)) {
             errno = ENAMETOOLONG;
             break;
         }
-        fd = create_armed(temp, exists);
+        fd = create_new(temp.c_str(), exists);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
+        held.release();
         // A directory that refuses new files while the file is writable.
         if (exists && (errno == EACCES || errno == EPERM)) return rewrite_in_place(old, target.c_str(), bytes, size);
         if (exists) close_fd(old);
@@ -433,22 +398,26 @@ bool replace_file(const char* path, const char* bytes, std::size_t size)
     // owner, group or mode is dropped, and the old one written in place.
     if (written && exists && !take_owner_and_mode(oldStat, fd)) {
         close_fd(fd);
-        remove_armed(temp.c_str());
+        unlink(temp.c_str());
+        held.release();
         return rewrite_in_place(old, target.c_str(), bytes, size);
     }
     if (!close_fd(fd)) written = false;
-    if (!written) {
-        remove_armed(temp.c_str());
+    if (!written || ending_signal_came()) {
+        unlink(temp.c_str());
+        held.release();  // a signal that came ends the run here
         if (exists) close_fd(old);
         return false;
     }
-    if (move_armed(temp.c_str(), target.c_str())) {
+    if (move_over(temp.c_str(), target.c_str())) {
+        held.release();
         if (exists) close_fd(old);
         return true;
     }
     // Refused, as over a mount point or in a directory whose sticky bit
     // protects another user's file.
-    remove_armed(temp.c_str());
+    unlink(temp.c_str());
+    held.release();
     if (exists) return rewrite_in_place(old, target.c_str(), bytes, size);
     const int created = open_truncating(target.c_str());
     return created >= 0 && rewrite_in_place(created, target.c_str(), bytes, size);
@@ -465,7 +434,10 @@ bool write_at(std::FILE* f, long offset, const std::string& bytes)
 
 void ignore_file_size_signal()
 {
-    signal(SIGXFSZ, SIG_IGN);
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 #endif

@@ -64,8 +64,10 @@ StatusCode fillet_arc_arc(FilletArc& out)
     const double alpha = portable_acos(c);
     const double phi = angle_to(first.cx, first.cy, second.cx, second.cy);
 
-    const Point q1 = {first.cx + r1 * portable_cos(phi + alpha), first.cy + r1 * portable_sin(phi + alpha)};
-    const Point q2 = {first.cx + r1 * portable_cos(phi - alpha), first.cy + r1 * portable_sin(phi - alpha)};
+    const SinCos a1 = portable_sin_cos(phi + alpha);
+    const SinCos a2 = portable_sin_cos(phi - alpha);
+    const Point q1 = {first.cx + r1 * a1.cos, first.cy + r1 * a1.sin};
+    const Point q2 = {first.cx + r1 * a2.cos, first.cy + r1 * a2.sin};
     // Contact points from the stored records, in the centre's direction.
     const auto candidate = [](Point centre) {
         return Candidate{centre, point_toward(centre, arcTable[0]), point_toward(centre, arcTable[1])};

@@ -49,8 +49,10 @@ StatusCode fillet_as_stored(double r, bool& noFillet, FilletArc& out)
     // Along the line's direction and its reverse; the reverse is taken with
     // the stored pi, so q2 lies off the offset line by about 4.6e-8 x h.
     const double theta = line.dirAngle;
-    const Point q1 = {foot.x + h * portable_cos(theta), foot.y + h * portable_sin(theta)};
-    const Point q2 = {foot.x + h * portable_cos(theta + storedPi), foot.y + h * portable_sin(theta + storedPi)};
+    const SinCos along = portable_sin_cos(theta);
+    const SinCos back = portable_sin_cos(theta + storedPi);
+    const Point q1 = {foot.x + h * along.cos, foot.y + h * along.sin};
+    const Point q2 = {foot.x + h * back.cos, foot.y + h * back.sin};
     // Contact points from the stored records: the foot on the line, the
     // point of the circle in the centre's direction.
     const auto candidate = [](Point centre) {

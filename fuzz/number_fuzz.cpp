@@ -6,7 +6,8 @@
 // with a point and an exponent that its first two bytes choose, so that long
 // mantissas over the whole range of double are common; and each of the two
 // again through the scanner in pieces of 1 to 16 bytes, as the exchange
-// file's reader hands a number over. Any difference in the bits or in where
+// file's reader hands a number over, and through the plain reading where it
+// takes the number. Any difference in the bits or in where
 // the number ends aborts.
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,13 @@ void check(const char* begin, const char* end, std::size_t piece)
     }
     if (bits_of(v) != bits_of(expected) || stop != expectedStop)
         differs(begin, end, v, stop - begin, expected, expectedStop - begin, "read whole");
+
+    // The plain reading, where it takes the number: the same bits and end.
+    DecimalNumber plain;
+    if (const char* const plainStop = plain.read_plain(number, end)) {
+        if (bits_of(plain.value()) != bits_of(expected) || plainStop != expectedStop)
+            differs(begin, end, plain.value(), plainStop - begin, expected, expectedStop - begin, "plain");
+    }
 
     // The same number through the scanner piece by piece, from where the
     // white space ends.

@@ -79,8 +79,8 @@ Point foot_on_line(Point p, const LineRecord& line)
 
 Point point_toward(Point p, const ArcRecord& arc)
 {
-    const double a = angle_to(arc.cx, arc.cy, p.x, p.y);
-    return {arc.cx + arc.r * portable_cos(a), arc.cy + arc.r * portable_sin(a)};
+    const SinCos a = portable_sin_cos(angle_to(arc.cx, arc.cy, p.x, p.y));
+    return {arc.cx + arc.r * a.cos, arc.cy + arc.r * a.sin};
 }
 
 void swap_doubles(double& a, double& b)
@@ -130,8 +130,9 @@ void normalize_line(LineRecord& line)
     const double k = line.y1 - trig.tan * line.x1;
     line.dist = std::fabs(k * c);
     if (k == 0.0) {
-        line.nx = portable_cos(theta + storedQuarterTurn);
-        line.ny = portable_sin(theta + storedQuarterTurn);
+        const SinCos normal = portable_sin_cos(theta + storedQuarterTurn);
+        line.nx = normal.cos;
+        line.ny = normal.sin;
     } else {
         line.nx = std::fabs(s) * unit_sign(-k * c * s);
         line.ny = std::fabs(c) * unit_sign(k);

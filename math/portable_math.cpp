@@ -738,6 +738,24 @@ SinCosTan sin_cos_tan(double x)
     return {out[0], out[1], out[2]};
 }
 
+// The same for the sine and cosine alone, the point at an angle on a circle.
+SinCos sin_cos(double x)
+{
+    const Trig fs[2] = {Trig::Sin, Trig::Cos};
+    double out[2];
+    if (std::fabs(x) < 0x1p-27) return {x, 1.0};  // the shortcuts, the axis direction 0 among them
+    if (!fast_trig_domain(std::fabs(x))) return {trig(Trig::Sin, x), trig(Trig::Cos, x)};
+    const FastReduced v = fast_reduce(x);
+    const DD s = fast_sin_r(v);
+    const DD c = fast_cos_r(v);
+    for (int i = 0; i < 2; ++i) {
+        if (decided(fast_trig_of(fs[i], v.quadrant, s, c), fast_trig_bound(fs[i]), out[i])) continue;
+        report(trig_name(fs[i]), 1);
+        out[i] = trig_dd(fs[i], x, false);
+    }
+    return {out[0], out[1]};
+}
+
 // ---------------------------------------------------------------------------
 // The angle of a vector: atan(Y/X) for 0 <= Y <= X, from the table entry
 // nearest an estimate and the polynomial of the tangent of what is left.
@@ -1125,6 +1143,7 @@ double portable_sin(double x) { return trig(Trig::Sin, x); }
 double portable_cos(double x) { return trig(Trig::Cos, x); }
 double portable_tan(double x) { return trig(Trig::Tan, x); }
 SinCosTan portable_sin_cos_tan(double x) { return sin_cos_tan(x); }
+SinCos portable_sin_cos(double x) { return sin_cos(x); }
 double portable_atan2(double y, double x) { return atan2_impl(y, x, false); }
 double portable_acos(double x) { return acos_impl(x, false); }
 double portable_hypot(double x, double y) { return hypot_impl(x, y, false); }

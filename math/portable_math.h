@@ -25,3 +25,8 @@ struct SinCosTan {
     double sin, cos, tan;
 };
 SinCosTan portable_sin_cos_tan(double x);
+// sin and cos of one angle, the same doubles, from one reduction.
+struct SinCos {
+    double sin, cos;
+};
+SinCos portable_sin_cos(double x);

@@ -100,6 +100,7 @@ TEST(PortableMath, NearMidpointsTakeTheAccuratePath)
     portable_cos(2.5);
     portable_tan(4.0);
     portable_sin_cos_tan(1.25);
+    portable_sin_cos(1.25);
     portable_acos(0.3);
     portable_atan2(1, 3);
     portable_hypot(1, 3);
@@ -107,20 +108,29 @@ TEST(PortableMath, NearMidpointsTakeTheAccuratePath)
     EXPECT_EQ(0u, seen.past_double_double());
 }
 
-// The three of one angle from the shared reduction are the three functions'
-// results, near the multiples of pi/2 and over the angles a line can have.
+// The three of one angle from the shared reduction, and the sine and cosine
+// alone, are the functions' own results: at the hard cases of each, near the
+// multiples of pi/2, over the angles a line can have, and beyond them on both
+// sides, where the sums and differences of angles fall.
 TEST(PortableMath, SinCosTanOfOneAngle)
 {
     std::vector<double> angles;
-    for (const portable_math_cases::Case& c : portable_math_cases::cases)
-        if (std::string(c.function) == "sin") angles.push_back(c.a);
+    for (const portable_math_cases::Case& c : portable_math_cases::cases) {
+        const std::string f = c.function;
+        if (f == "sin" || f == "cos" || f == "tan") angles.push_back(c.a);
+    }
     for (int i = 0; i < 5000; ++i) angles.push_back(i * 0.0012566370614359172 + i * 1e-9);
+    for (int i = 1; i <= 2000; ++i) angles.push_back(-i * 0.0094247779607693795 - i * 1e-9);
+    for (int i = 0; i < 2000; ++i) angles.push_back(6.2831853 + i * 0.0047123889803846897);
     for (double x : angles) {
         const SinCosTan v = portable_sin_cos_tan(x);
+        const SinCos w = portable_sin_cos(x);
         SCOPED_TRACE(testing::Message() << std::hexfloat << x);
         EXPECT_TRUE(same(portable_sin(x), v.sin));
         EXPECT_TRUE(same(portable_cos(x), v.cos));
         EXPECT_TRUE(same(portable_tan(x), v.tan));
+        EXPECT_TRUE(same(portable_sin(x), w.sin));
+        EXPECT_TRUE(same(portable_cos(x), w.cos));
     }
 }
 

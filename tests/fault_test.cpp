@@ -837,21 +837,28 @@ bool wait_until(const std::function<bool()>& what)
 
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT while the outcome is being written,
 // strace holding the run there: to a new file (held at its write), the
-// handler removes it and the run ends by the signal, the host's bytes
+// new file is removed and the run ends by the signal, the host's bytes
 // untouched; in place (held once the file is cut, whichever call cuts it),
-// the signal waits until the outcome is whole and the file closed.
+// the signal waits until the outcome is whole and the file closed. A run
+// started with the signal ignored (as nohup starts one with SIGHUP) ignores
+// it and writes its outcome.
 TEST(Faults, EndingSignalsLeaveNoNewFile)
 {
     struct Way {
         const char* what;
         bool inPlace;
+        bool ignored;
         const char* hold;
         int runs;
     };
-    const Way ways[] = {{"a new file renamed over it", false, "write:delay_enter=100000", 20},
-                        {"in place", true, "openat,ftruncate:delay_exit=50000", 5}};
+    const Way ways[] = {{"a new file renamed over it", false, false, "write:delay_enter=100000", 20},
+                        {"in place", true, false, "openat,ftruncate:delay_exit=50000", 5},
+                        {"a new file, the run started with the signal ignored", false, true,
+                         "write:delay_enter=100000", 3}};
+    const std::pair<int, const char*> signals[] = {
+        {SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGINT, "INT"}, {SIGQUIT, "QUIT"}};
     for (const Way& way : ways) {
-        for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        for (const auto& [signalNumber, signalName] : signals) {
             for (int run = 0; run < way.runs; ++run) {
                 SCOPED_TRACE(std::string(way.what) + ", " + strsignal(signalNumber) + ", run " + std::to_string(run));
                 TempDir dir;
@@ -862,6 +869,9 @@ TEST(Faults, EndingSignalsLeaveNoNewFile)
                 }
                 RunOptions options = injecting({way.hold});
                 options.unprivileged = way.inPlace;
+                if (way.ignored)
+                    options.wrapper.insert(options.wrapper.begin(),
+                                           {"env", std::string("--ignore-signal=") + signalName});
                 const TempDir elsewhere;  // where a core dump of SIGQUIT would go
                 StartedTool tool = start_tool(exchange_args(dir), elsewhere.path(), options);
                 // The moment: the new file made, or the exchange file cut.
@@ -876,9 +886,13 @@ TEST(Faults, EndingSignalsLeaveNoNewFile)
                 if (reached && child > 0) kill(child, signalNumber);
                 const ToolResult r = wait_tool(tool);
                 ASSERT_TRUE(reached) << "the run never reached the write: " << r.output;
-                EXPECT_EQ(128 + signalNumber, r.exitStatus) << "not ended by the signal";
+                if (way.ignored) {
+                    EXPECT_EQ(0, r.exitStatus) << "ended by an ignored signal";
+                } else {
+                    EXPECT_EQ(128 + signalNumber, r.exitStatus) << "not ended by the signal";
+                }
                 set_mode(dir.path(), fs::perms::all);
-                Snapshot expected = {{"jwc_temp.txt", way.inPlace ? typicalArc : corner}};
+                Snapshot expected = {{"jwc_temp.txt", way.inPlace || way.ignored ? typicalArc : corner}};
                 expect_files(expected, snapshot(dir.path()));
             }
         }
