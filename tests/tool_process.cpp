@@ -136,10 +136,20 @@ StartedTool start_tool(const std::vector<std::string>& args, const std::string& 
     PROCESS_INFORMATION pi = {};
     std::vector<char> cmd(commandLine.begin(), commandLine.end());
     cmd.push_back('\0');
-    if (CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
-        CloseHandle(pi.hThread);
-        tool.process = reinterpret_cast<long long>(pi.hProcess);
+    // A start refused by a loaded system (seen under Wine with several
+    // suites at once) is tried again: the tests are about the tool's runs,
+    // not about starting processes. A start that keeps failing is reported.
+    constexpr int startAttempts = 5;
+    for (int attempt = 1; attempt <= startAttempts; ++attempt) {
+        if (CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                           dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+            CloseHandle(pi.hThread);
+            tool.process = reinterpret_cast<long long>(pi.hProcess);
+            break;
+        }
+        std::fprintf(stderr, "start_tool: CreateProcess failed (error %lu), attempt %d of %d\n",
+                     static_cast<unsigned long>(GetLastError()), attempt, startAttempts);
+        Sleep(50);
     }
     return tool;
 }
