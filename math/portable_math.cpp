@@ -1097,6 +1097,14 @@ double hypot_impl(double x, double y, bool forceAccurate)
     if (ay == 0.0) return ax;
     // sqrt(1 + t^2) - 1 < 2^-121 for t < 2^-60: the result is ax.
     if (ay < ax * 0x1p-60) return ax;
+    // Between these bounds every product, square root and low part below
+    // stays a normal double, so the root of the unscaled squares is exactly
+    // the scaled one's multiple by the power of two: when its rounding is
+    // certain it is the result as it stands, with no scaling either way.
+    if (!forceAccurate && ax >= 0x1p-300 && ax <= 0x1p300) {
+        const DD root = sqrt_dd(add_small(two_prod(ax, ax), two_prod(ay, ay)));
+        if (rounding_is_certain(root)) return root.hi;
+    }
 
     const bool units = ax < 0x1p-1021;
     double X;
