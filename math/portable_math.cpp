@@ -1083,6 +1083,8 @@ double hypot_round_exact(double X, double Y, double r, bool units)
     return r;
 }
 
+double hypot_scaled(double ax, double ay, bool forceAccurate);
+
 double hypot_impl(double x, double y, bool forceAccurate)
 {
     double ax = std::fabs(x);
@@ -1105,7 +1107,14 @@ double hypot_impl(double x, double y, bool forceAccurate)
         const DD root = sqrt_dd(add_small(two_prod(ax, ax), two_prod(ay, ay)));
         if (rounding_is_certain(root)) return root.hi;
     }
+    return hypot_scaled(ax, ay, forceAccurate);
+}
 
+// ax >= ay > ax 2^-60, both finite: the root of the scaled squares, and the
+// exact comparison where its rounding is in doubt. Out of line, so that the
+// path above pays for none of its frame.
+__attribute__((noinline)) double hypot_scaled(double ax, double ay, bool forceAccurate)
+{
     const bool units = ax < 0x1p-1021;
     double X;
     double Y;
