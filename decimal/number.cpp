@@ -85,6 +85,11 @@ inline __attribute__((always_inline)) double DecimalNumber::magnitude() const
         return q < 0 ? m / powersOfTen[-q] : m * powersOfTen[q];
     }
 #endif
+    return rounded_magnitude(q);
+}
+
+__attribute__((noinline)) double DecimalNumber::rounded_magnitude(std::int64_t q) const
+{
     if (mantissa_ == 0) return 0.0;
     const std::int64_t order = q + taken_ - 1;  // the number lies in [10^order, 10^(order+1))
     if (order > largestOrder) return std::numeric_limits<double>::infinity();
@@ -97,7 +102,11 @@ inline __attribute__((always_inline)) double DecimalNumber::magnitude() const
     fast_float::adjusted_mantissa am = fast_float::compute_float<Binary>(q, mantissa_);
     if (am.power2 >= 0 && (!truncated_ || am == fast_float::compute_float<Binary>(q, mantissa_ + 1)))
         return from_adjusted(am);
+    return compared_magnitude(q);
+}
 
+__attribute__((noinline)) double DecimalNumber::compared_magnitude(std::int64_t q) const
+{
     // Every digit kept, compared exactly: the mantissa's digits, the kept
     // ones and the sticky digit as one integer, with the decimal order the
     // comparison places it at taken from the mantissa and q.
@@ -114,7 +123,8 @@ inline __attribute__((always_inline)) double DecimalNumber::magnitude() const
     digits.valid = true;
     digits.too_many_digits = truncated_;
     digits.integer = fast_float::byte_span(text, static_cast<std::size_t>(n));
-    am = fast_float::digit_comp<double>(digits, fast_float::compute_error<Binary>(q, mantissa_));
+    const fast_float::adjusted_mantissa am =
+        fast_float::digit_comp<double>(digits, fast_float::compute_error<Binary>(q, mantissa_));
     return from_adjusted(am);
 }
 

@@ -95,6 +95,10 @@ private:
     }
     double scaled_value() const;
     double magnitude() const;
+    // The steps past the single exact operation, q the decimal exponent:
+    // kept apart so that the common number pays for none of their frame.
+    double rounded_magnitude(std::int64_t q) const;
+    double compared_magnitude(std::int64_t q) const;
 
     std::uint64_t mantissa_;  // the first significant digits, at most 19
     std::int64_t exponent_;   // the number is mantissa_ x 10^exponent_, digits_ below it

@@ -718,42 +718,45 @@ FAST_INLINE double trig(Trig f, double x)
     return trig_dd(f, x, false);
 }
 
+// The double-double path for one of them when its fast value was too near a
+// midpoint; out of line, so that the fast paths keep their registers.
+__attribute__((noinline)) double trig_after_fast(Trig f, double x)
+{
+    report(trig_name(f), 1);
+    return trig_dd(f, x, false);
+}
+
 SinCosTan sin_cos_tan(double x)
 {
-    const Trig fs[3] = {Trig::Sin, Trig::Cos, Trig::Tan};
-    double out[3];
     if (std::fabs(x) < 0x1p-27) return {x, 1.0, x};  // the three shortcuts, the axis direction 0 among them
-    if (!fast_trig_domain(std::fabs(x))) {
-        for (int i = 0; i < 3; ++i) out[i] = trig(fs[i], x);
-        return {out[0], out[1], out[2]};
-    }
+    if (!fast_trig_domain(std::fabs(x))) return {trig(Trig::Sin, x), trig(Trig::Cos, x), trig(Trig::Tan, x)};
     const FastReduced v = fast_reduce(x);
     const DD s = fast_sin_r(v);
     const DD c = fast_cos_r(v);
-    for (int i = 0; i < 3; ++i) {
-        if (decided(fast_trig_of(fs[i], v.quadrant, s, c), fast_trig_bound(fs[i]), out[i])) continue;
-        report(trig_name(fs[i]), 1);
-        out[i] = trig_dd(fs[i], x, false);
-    }
-    return {out[0], out[1], out[2]};
+    SinCosTan out;
+    if (!decided(fast_trig_of(Trig::Sin, v.quadrant, s, c), sinCosFastBound, out.sin))
+        out.sin = trig_after_fast(Trig::Sin, x);
+    if (!decided(fast_trig_of(Trig::Cos, v.quadrant, s, c), sinCosFastBound, out.cos))
+        out.cos = trig_after_fast(Trig::Cos, x);
+    if (!decided(fast_trig_of(Trig::Tan, v.quadrant, s, c), tanFastBound, out.tan))
+        out.tan = trig_after_fast(Trig::Tan, x);
+    return out;
 }
 
 // The same for the sine and cosine alone, the point at an angle on a circle.
 SinCos sin_cos(double x)
 {
-    const Trig fs[2] = {Trig::Sin, Trig::Cos};
-    double out[2];
     if (std::fabs(x) < 0x1p-27) return {x, 1.0};  // the shortcuts, the axis direction 0 among them
     if (!fast_trig_domain(std::fabs(x))) return {trig(Trig::Sin, x), trig(Trig::Cos, x)};
     const FastReduced v = fast_reduce(x);
     const DD s = fast_sin_r(v);
     const DD c = fast_cos_r(v);
-    for (int i = 0; i < 2; ++i) {
-        if (decided(fast_trig_of(fs[i], v.quadrant, s, c), fast_trig_bound(fs[i]), out[i])) continue;
-        report(trig_name(fs[i]), 1);
-        out[i] = trig_dd(fs[i], x, false);
-    }
-    return {out[0], out[1]};
+    SinCos out;
+    if (!decided(fast_trig_of(Trig::Sin, v.quadrant, s, c), sinCosFastBound, out.sin))
+        out.sin = trig_after_fast(Trig::Sin, x);
+    if (!decided(fast_trig_of(Trig::Cos, v.quadrant, s, c), sinCosFastBound, out.cos))
+        out.cos = trig_after_fast(Trig::Cos, x);
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -1080,6 +1083,8 @@ double hypot_round_exact(double X, double Y, double r, bool units)
     return r;
 }
 
+double hypot_scaled(double ax, double ay, bool forceAccurate);
+
 double hypot_impl(double x, double y, bool forceAccurate)
 {
     double ax = std::fabs(x);
@@ -1094,7 +1099,22 @@ double hypot_impl(double x, double y, bool forceAccurate)
     if (ay == 0.0) return ax;
     // sqrt(1 + t^2) - 1 < 2^-121 for t < 2^-60: the result is ax.
     if (ay < ax * 0x1p-60) return ax;
+    // Between these bounds every product, square root and low part below
+    // stays a normal double, so the root of the unscaled squares is exactly
+    // the scaled one's multiple by the power of two: when its rounding is
+    // certain it is the result as it stands, with no scaling either way.
+    if (!forceAccurate && ax >= 0x1p-300 && ax <= 0x1p300) {
+        const DD root = sqrt_dd(add_small(two_prod(ax, ax), two_prod(ay, ay)));
+        if (rounding_is_certain(root)) return root.hi;
+    }
+    return hypot_scaled(ax, ay, forceAccurate);
+}
 
+// ax >= ay > ax 2^-60, both finite: the root of the scaled squares, and the
+// exact comparison where its rounding is in doubt. Out of line, so that the
+// path above pays for none of its frame.
+__attribute__((noinline)) double hypot_scaled(double ax, double ay, bool forceAccurate)
+{
     const bool units = ax < 0x1p-1021;
     double X;
     double Y;
