@@ -96,7 +96,7 @@ for block in 040904B0 041104B0; do
     fail "the block $block describes fillet.exe as '$(resource_value $block FileDescription)'," \
          "not '${description[$block]}' (the resource compiler's code page?)"
   resource_value $block LegalCopyright | grep -q '^Copyright (c) .* The fillet maintainers\. MIT' ||
-    fail "no copyright and licence in the version resource's block $block"
+    fail "the block $block does not name the maintainers and the MIT licence in LegalCopyright"
 done
 subsystem=$($objdump -p "$exe" | awk '$1 == "MajorSubsystemVersion" { major = $2 } $1 == "MinorSubsystemVersion" { minor = $2 }
                                      END { print major "." minor }')
