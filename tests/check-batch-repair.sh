@@ -9,27 +9,18 @@
 #   uses the radius 5.0 of a run without one, and a /R is used once and not
 #   kept.
 #   tests/check-batch-repair.sh ZIP
-# Run by tests/run-windows-tests.sh inside its prefix (WINEPREFIX, WINEARCH,
-# TMPDIR and WINEDEBUG set, the ANSI code page 932), then again in a fresh
-# prefix of the same WINEARCH made here with an English locale (code page
-# 1252), so that cmd reads the file's Japanese comments under both.
+# Run by tests/run-windows-tests.sh inside each of its prefixes (WINEPREFIX,
+# WINEARCH, TMPDIR and WINEDEBUG set): the ANSI code page 932, then an
+# English one (1252), so that cmd reads the file's Japanese comments under both.
 set -euo pipefail
 zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$(cd "$(dirname "$0")/.." && pwd)
+. "$src/tests/wine-prefix.sh"
 : "${WINEPREFIX:?run from tests/run-windows-tests.sh, which sets up the Wine prefix}"
 : "${WINEARCH:?run from tests/run-windows-tests.sh, which sets up the Wine prefix}"
 
 work=$(mktemp -d /tmp/fillet-repair.XXXXXX)
-own_prefix="$work/prefix-1252"
-own_tmp="$work/tmp-1252"
-cleanup() {
-  if [ -d "$own_prefix" ]; then
-    WINEPREFIX="$own_prefix" TMPDIR="$own_tmp" wineserver -k >/dev/null 2>&1 || true
-    WINEPREFIX="$own_prefix" TMPDIR="$own_tmp" wineserver -w >/dev/null 2>&1 || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 fail() {
   echo "$WINEARCH, $where: $*" >&2
@@ -38,10 +29,6 @@ fail() {
 where="setup"
 
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
-ansi_code_page() {
-  wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>/dev/null |
-    tr -d '\r' | awk '$1 == "ACP" { print $3 }'
-}
 # The records the tool writes into the line-line example.
 arc() {
   printf 'ci %s %s %s 1.800000e+02 2.700000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n' "$1" "$1" "$1"
@@ -112,24 +99,7 @@ check_edits() {
 }
 
 acp=$(ansi_code_page)
-[ "$acp" = 932 ] || fail "the prefix given has the ANSI code page '$acp', not 932"
-check_edits 932
-
-# A fresh prefix with an English locale: the ANSI code page 1252.
-where="code page 1252, the prefix"
-mkdir -p "$own_tmp"
-(
-  export WINEPREFIX="$own_prefix" TMPDIR="$own_tmp"
-  unset LOCPATH
-  { export LANG=C.UTF-8 LC_ALL=C.UTF-8; } 2>/dev/null
-  {
-    wine cmd /c exit
-    wineserver -w
-    wineserver -p60
-    wine cmd /c exit
-  } </dev/null >"$work/setup.log" 2>&1 || { cat "$work/setup.log" >&2; fail "the Wine prefix could not be made"; }
-  grep -q "^#arch=$WINEARCH" "$WINEPREFIX/system.reg" || fail "the prefix is not a $WINEARCH prefix"
-  acp=$(ansi_code_page)
-  [ "$acp" = 1252 ] || fail "the English prefix has the ANSI code page '$acp', not 1252"
-  check_edits 1252
-)
+case "$acp" in
+  932 | 1252) check_edits "$acp" ;;
+  *) fail "the prefix given has the ANSI code page '$acp', not 932 or 1252" ;;
+esac

@@ -12,6 +12,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 zip=${2:+$(cd "$(dirname "$2")" && pwd)/$(basename "$2")}
 src=$(cd "$(dirname "$0")/.." && pwd)
+. "$src/tests/wine-prefix.sh"
 export WINEARCH=${WINEARCH:-win64}
 case "$WINEARCH" in
   win32|win64) ;;
@@ -57,16 +58,10 @@ export LOCPATH="$work/locale"
 # The prefix is made by one whole first session that is allowed to end;
 # then a persistent server and a warm-up, all streams redirected so that no
 # helper process holds CTest's output open.
-{
-  wine cmd /c exit
-  wineserver -w
-  wineserver -p60
-  wine cmd /c exit
-} </dev/null >"$work/setup.log" 2>&1 || { cat "$work/setup.log" >&2; fail "the Wine prefix could not be made"; }
+start_wine_prefix "$work/setup.log" || fail "the Wine prefix could not be made"
 
 grep -q "^#arch=$WINEARCH" "$WINEPREFIX/system.reg" || fail "the prefix is not a $WINEARCH prefix"
-acp=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>/dev/null |
-      tr -d '\r' | awk '$1 == "ACP" { print $3 }')
+acp=$(ansi_code_page)
 [ "$acp" = 932 ] || fail "Wine's ANSI code page is '${acp}', not 932"
 machine=$(LC_ALL=C objdump -f "$build/fillet.exe" 2>/dev/null | sed -n 's/.*file format //p')
 echo "$WINEARCH prefix, ANSI code page $acp, $(basename "$build")/fillet.exe: $machine"
@@ -194,14 +189,8 @@ if ! localedef -i en_US -f UTF-8 "$work/locale/en_US.UTF-8" >"$work/localedef.lo
 fi
 { export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8; } 2>/dev/null
 export WINEPREFIX="$work/prefix-1252"
-{
-  wine cmd /c exit
-  wineserver -w
-  wineserver -p60
-  wine cmd /c exit
-} </dev/null >"$work/setup-1252.log" 2>&1 || { cat "$work/setup-1252.log" >&2; fail "the second Wine prefix could not be made"; }
-acp=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>/dev/null |
-      tr -d '\r' | awk '$1 == "ACP" { print $3 }')
+start_wine_prefix "$work/setup-1252.log" || fail "the second Wine prefix could not be made"
+acp=$(ansi_code_page)
 [ "$acp" = 1252 ] || fail "Wine's ANSI code page under en_US.UTF-8 is '${acp}', not 1252"
 
 # The tool itself, /P naming 図面 by its full path.
@@ -227,3 +216,5 @@ cmp -s "$work/elsewhere-1252/jwc_temp.txt" "$src/examples/line_line.txt" ||
   fail "code page 1252: the file in the working folder changed although /P named another"
 check_radius_kept "$tools" "$work/図面 2" "code page 1252, fillet.bat in 道具"
 echo "code page 1252: fillet.bat in 道具 with /P naming 図面 writes the arc there; radius 5, /R7.5 written back and used"
+# The package's fillet.bat as a drafter edits it, read by cmd under 1252 too.
+[ -z "$zip" ] || "$src/tests/check-batch-repair.sh" "$zip"
