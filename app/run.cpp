@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "app/output.h"
@@ -119,14 +118,9 @@ StatusCode run(int argc, const char* const* argv)
     StatusCode status = take_options(argc, argv, options);
     // The exchange file's path, for the reading and the writing alike.
     const PathBuffer path(options.exchangeDir, exchangeFileName);
-    if (status == Ok) {
-        try {
-            // No file has so long a name.
-            status = path.fits() ? read_exchange_path(path.c_str()) : CannotOpenExchangeFile;
-        } catch (const std::bad_alloc&) {
-            status = CannotOpenExchangeFile;  // a line too long to hold in memory
-        }
-    }
+    // The reader holds no line, so reading allocates nothing; a path too
+    // long for any file names none that can be opened.
+    if (status == Ok) status = path.fits() ? read_exchange_path(path.c_str()) : CannotOpenExchangeFile;
     if (status == Ok) status = construct_fillet(options.radiusIsNumber);
     return write_exchange_result(path, status, resultArc);
 }
