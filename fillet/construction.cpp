@@ -126,8 +126,16 @@ bool faces_within_tolerance(Point base, const FilletArc& arc)
     const double reach = portable_hypot(base.x - arc.cx, base.y - arc.cy);
     const double widen = to_degrees(portable_atan2(coordTolerance, reach));
     const double toBase = to_degrees(angle_to(arc.cx, arc.cy, base.x, base.y));
-    // The turn from the widened arc's start to the base point's direction.
-    double turn = std::fmod(toBase - (arc.startAngle - widen), fullTurnDegrees);
+    // The turn from the widened arc's start to the base point's direction,
+    // wrapped into [0, 360). Both angles lie in [0, 360] and the widening in
+    // [0, 90], so the difference lies within one turn either way of the
+    // wrapped range: one subtraction or addition of 360 wraps it, and is
+    // exact there (the operands are within a factor of two of each other).
+    // A library remainder would do the same, but MinGW's inline one computes
+    // it in the x87 unit, which the tool's own code keeps out of.
+    double turn = toBase - (arc.startAngle - widen);
+    if (turn >= fullTurnDegrees) turn -= fullTurnDegrees;
+    else if (turn <= -fullTurnDegrees) turn += fullTurnDegrees;
     if (turn < 0.0) turn += fullTurnDegrees;
     return turn <= sweep_degrees(arc) + 2.0 * widen;
 }
