@@ -681,10 +681,32 @@ std::function<std::string(const TempDir&)> link_chain(int n)
     };
 }
 
-// Built at the test's start: two rows need a traced run first.
+// The write in place after a refused rename, as strace counted the writes
+// of such a run of its own: a sanitizer's own writes (its checks of memory,
+// made where the tool calls a virtual function) come before it.
+std::string the_write_in_place(const char* fault)
+{
+    TempDir dir;
+    the_corner(dir);
+    const std::string log = dir.file("strace.log");
+    RunOptions options;
+    options.wrapper = straceQuiet;
+    options.wrapper.insert(options.wrapper.end(), {"-o", log, "-y", "-e", "trace=write", "-e",
+                                                   std::string("inject=") + renameRefused, "--"});
+    run_tool(exchange_args(dir), dir.path(), options);
+    std::istringstream lines(read_file(log));
+    int before = 0;
+    for (std::string line; std::getline(lines, line) && line.find("jwc_temp.txt>") == std::string::npos;)
+        if (line.compare(0, 6, "write(") == 0) ++before;
+    return std::string("write:") + fault + ":when=" + std::to_string(before + 1);
+}
+
+// Built at the test's start: four rows need a traced run first.
 std::vector<KeptCase> kept_cases()
 {
     static const std::string closesInterrupted = every_close_of_the_tool("error=EINTR");
+    static const std::string writeInPlaceFails = the_write_in_place("error=EIO");
+    static const std::string writeInPlaceFull = the_write_in_place("error=ENOSPC");
     return {
         // In place: what can be seen beforehand changes nothing.
         {"in place, a file-size limit of 0: left as it was", in_locked_directory, {}, as_user(0), same_file},
@@ -694,9 +716,9 @@ std::vector<KeptCase> kept_cases()
          as_user(99), same_file},
         // What cannot be seen beforehand leaves at worst an empty file.
         {"the rename refused, the write in place failing (EIO): empty, never cut", the_corner, {{"jwc_temp.txt", ""}},
-         injecting({renameRefused, "write:error=EIO:when=2"}), same_file},
+         injecting({renameRefused, writeInPlaceFails.c_str()}), same_file},
         {"the rename refused, the write in place failing (ENOSPC): empty, never cut", the_corner,
-         {{"jwc_temp.txt", ""}}, injecting({renameRefused, "write:error=ENOSPC:when=2"}), same_file},
+         {{"jwc_temp.txt", ""}}, injecting({renameRefused, writeInPlaceFull.c_str()}), same_file},
         // Linux has closed the file and written the data.
         {"the rename refused, every close failing with EINTR: the arc in place", the_corner,
          {{"jwc_temp.txt", typicalArc}}, injecting({renameRefused, closesInterrupted.c_str()}), same_file},
@@ -1291,7 +1313,9 @@ TEST(Faults, FileHeldByAnotherProcess)
         RunOptions options;
         options.guarded = true;
         const ToolResult r = run_tool({"/P" + dir.path()}, dir.path(), options);
-        if (holder) EXPECT_EQ(0u, holder->finish());
+        if (holder) {
+            EXPECT_EQ(0u, holder->finish());
+        }
         EXPECT_EQ("", r.guard);
         EXPECT_EQ(0, r.exitStatus);
         EXPECT_EQ("", r.output);
