@@ -114,6 +114,13 @@ int create_new_file(const char* path, bool replacing)
     return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, replacing ? 0600 : 0666);
 }
 
+// A file made where none was, for the write in place, which cuts it only
+// once it holds the lock: another run may have made it meanwhile.
+int open_creating(const char* path)
+{
+    return open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
 int open_truncating(const char* path)
 {
     return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
@@ -433,7 +440,7 @@ public:
 
     bool create_target() override
     {
-        old_ = open_truncating(target_.c_str());
+        old_ = open_creating(target_.c_str());
         return old_ >= 0;
     }
 

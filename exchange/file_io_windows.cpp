@@ -400,8 +400,8 @@ public:
 
     bool write_new(const char* bytes, std::size_t size) override { return write_all(new_, bytes, size); }
 
-    // A new file's attributes and security are the directory's, as the
-    // C runtime's fopen would give a file it made.
+    // Nothing to carry: the new file takes its security from the directory,
+    // as every file made there does.
     bool carry_over() override { return true; }
 
     bool close_new() override
