@@ -1294,8 +1294,7 @@ TEST(Faults, FileHeldByAnotherProcess)
     const HoldCase cases[] = {
         {"open without sharing for 0.2 s: the read waits", "alone", 200, &typicalArc, false},
         {"open sharing read only for 0.2 s: the write waits", "read", 200, &typicalArc, false},
-        {"locked whole, not shared for delete, for 0.2 s: the run waits", "lock", 200, &typicalArc,
-         false},
+        {"locked whole, not shared for delete, for 0.2 s: the run waits", "lock", 200, &typicalArc, false},
         {"locked whole, not shared for delete, for 3 s: left as it was", "lock", 3000, nullptr, false},
         {"a second name: both hold the arc, written in place", nullptr, 0, &typicalArc, true},
         {"a second name, locked whole for 0.2 s: waited for, written in place", "lock", 200, &typicalArc, true},
