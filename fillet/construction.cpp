@@ -84,18 +84,14 @@ bool is_finite_arc(const FilletArc& arc)
 
 DrawnLine drawn_line(const LineRecord& stored, Point side, double r)
 {
-    const double dx = stored.x2 - stored.x1;
-    const double dy = stored.y2 - stored.y1;
-    const double length = portable_hypot(dx, dy);
-    DrawnLine drawn = {stored, dx / length, dy / length, 0.0};
-    LineRecord& line = drawn.line;
-    line.nx = -drawn.uy;
-    line.ny = drawn.ux;
-    if (line.nx * stored.nx + line.ny * stored.ny < 0.0) {
-        line.nx = -line.nx;
-        line.ny = -line.ny;
+    const LineRecord line = line_as_drawn(stored);
+    DrawnLine drawn = {line, line.ny, -line.nx, 0.0};
+    // The normal agrees with the stored one, which may point either way
+    // round the direction from the first end point to the second.
+    if ((stored.x2 - stored.x1) * drawn.ux + (stored.y2 - stored.y1) * drawn.uy < 0.0) {
+        drawn.ux = -drawn.ux;
+        drawn.uy = -drawn.uy;
     }
-    line.dist = line.nx * stored.x1 + line.ny * stored.y1;
     drawn.offsetDist = line.dist - side_sign(stored, side) * r;
     return drawn;
 }

@@ -1,6 +1,7 @@
 // geom/base_point.cpp: the base point is the first corner, in the order
 // hnPoint1, (hnPoint2.x, hnPoint1.y), hnPoint2, (hnPoint1.x, hnPoint2.y),
-// that lies on the elements; the side point is the corner opposite it.
+// that lies on the elements; the side point is the corner opposite it. A
+// line counts as drawn, through its end points; an arc as its full circle.
 #include "geom/base_point.h"
 
 #include <cmath>
@@ -11,13 +12,17 @@ namespace {
 
 constexpr int cornerCount = 4;
 
+// A corner is on a line when it lies within coordTolerance of the line as
+// drawn, through its end points: the stored normal form is turned by its
+// rounded constants, and a corner at the end away from the first end point
+// of a long line can lie farther than the tolerance from it though it is on
+// the line the user sees.
 // The two tests differ at their boundary on purpose: a residue from a line
 // equal to coordTolerance is off the line (strictly less is on), while a gap
 // from a circle equal to it is on the circle (circle_gap snaps it to 0).
-bool on_line(Point p, const LineRecord& line)
+bool on_line(Point p, const LineRecord& drawn)
 {
-    const double residue = line.dist - p.x * line.nx - p.y * line.ny;
-    return std::fabs(residue) < coordTolerance;
+    return std::fabs(line_residue(p, drawn)) < coordTolerance;
 }
 
 // Only the centre and radius count: a corner on the circle outside the arc's
@@ -37,8 +42,10 @@ int find_corner(const Point (&corners)[cornerCount], std::int16_t mode)
                 if (on_circle(corners[i], arcTable[a])) return i;
         return -1;
     }
+    const LineRecord first = line_as_drawn(lineTable[0]);
+    const LineRecord second = line_as_drawn(lineTable[1]);
     for (int i = 0; i < cornerCount; ++i)
-        if (on_line(corners[i], lineTable[0]) && on_line(corners[i], lineTable[1])) return i;
+        if (on_line(corners[i], first) && on_line(corners[i], second)) return i;
     return -1;
 }
 

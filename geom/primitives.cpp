@@ -63,6 +63,31 @@ bool has_direction(const LineRecord& line)
     return !coincide(line.x2 - line.x1, line.y2 - line.y1);
 }
 
+LineRecord line_as_drawn(const LineRecord& stored)
+{
+    if (!has_direction(stored)) return stored;
+    const double dx = stored.x2 - stored.x1;
+    const double dy = stored.y2 - stored.y1;
+    const double length = portable_hypot(dx, dy);
+    LineRecord line = stored;
+    line.nx = -(dy / length);
+    line.ny = dx / length;
+    if (line.nx * stored.nx + line.ny * stored.ny < 0.0) {
+        line.nx = -line.nx;
+        line.ny = -line.ny;
+    }
+    line.dist = line.nx * stored.x1 + line.ny * stored.y1;
+    // An end point too far out for its difference to be finite leaves only
+    // the stored form, which keeps the line through its first end point.
+    if (!(std::isfinite(line.nx) && std::isfinite(line.ny) && std::isfinite(line.dist))) return stored;
+    return line;
+}
+
+double line_residue(Point p, const LineRecord& line)
+{
+    return line.dist - p.x * line.nx - p.y * line.ny;
+}
+
 double unit_sign(double x)
 {
     if (x == 0.0) return 1.0;
