@@ -5,22 +5,55 @@
 #include <cmath>
 
 #include "decimal/e_format.h"
-#include "fillet/fillet.h"
 #include "geom/elements.h"
 #include "math/portable_math.h"
-
-bool arcFromDrawnLines = false;
 
 double side_sign(const LineRecord& line, Point side)
 {
     // Residue of the side point: positive against the normal's direction.
-    return unit_sign(line.dist - (side.x * line.nx + side.y * line.ny));
+    const double kept = unit_sign(line.dist - (side.x * line.nx + side.y * line.ny));
+    const double drawn = line_residue(side, line_as_drawn(line));
+    if (std::fabs(drawn) > coordTolerance && unit_sign(drawn) != kept) return unit_sign(drawn);
+    return kept;
 }
 
-LineRecord offset_line(const LineRecord& line, Point side, double r)
+bool off_drawn_line(Point p, const LineRecord& stored)
 {
-    LineRecord moved = line;
-    double d = line.dist - side_sign(line, side) * r;
+    return !(std::fabs(line_residue(p, line_as_drawn(stored))) <= coordTolerance);
+}
+
+UsedLine use_line(const LineRecord& stored, Point side, LineForm form)
+{
+    UsedLine used = {form, stored, side_sign(stored, side), 0.0, 0.0, 0.0, 0.0};
+    if (form == LineForm::Kept) {
+        // Along the stored direction and its reverse; the reverse is taken
+        // with the stored pi, so it lies off the line by about 4.6e-8 rad.
+        const SinCos along = portable_sin_cos(stored.dirAngle);
+        const SinCos back = portable_sin_cos(stored.dirAngle + storedPi);
+        used.ux = along.cos;
+        used.uy = along.sin;
+        used.backx = back.cos;
+        used.backy = back.sin;
+        return used;
+    }
+    used.line = line_as_drawn(stored);
+    // The drawn normal agrees with the stored one, which may point either
+    // way round the direction from the first end point to the second.
+    used.ux = used.line.ny;
+    used.uy = -used.line.nx;
+    if ((stored.x2 - stored.x1) * used.ux + (stored.y2 - stored.y1) * used.uy < 0.0) {
+        used.ux = -used.ux;
+        used.uy = -used.uy;
+    }
+    used.backx = -used.ux;
+    used.backy = -used.uy;
+    return used;
+}
+
+LineRecord offset_line(const UsedLine& used, double r)
+{
+    LineRecord moved = used.line;
+    double d = used.line.dist - used.side * r;
     if (d < 0.0) {
         d = std::fabs(d);
         moved.nx = -moved.nx;
@@ -80,20 +113,6 @@ bool is_finite_arc(const FilletArc& arc)
 {
     return std::isfinite(arc.cx) && std::isfinite(arc.cy) && std::isfinite(arc.r) &&
            std::isfinite(arc.startAngle) && std::isfinite(arc.endAngle);
-}
-
-DrawnLine drawn_line(const LineRecord& stored, Point side, double r)
-{
-    const LineRecord line = line_as_drawn(stored);
-    DrawnLine drawn = {line, line.ny, -line.nx, 0.0};
-    // The normal agrees with the stored one, which may point either way
-    // round the direction from the first end point to the second.
-    if ((stored.x2 - stored.x1) * drawn.ux + (stored.y2 - stored.y1) * drawn.uy < 0.0) {
-        drawn.ux = -drawn.ux;
-        drawn.uy = -drawn.uy;
-    }
-    drawn.offsetDist = line.dist - side_sign(stored, side) * r;
-    return drawn;
 }
 
 // When t1's direction lies on the counter-clockwise sweep from t0's to the
@@ -158,39 +177,47 @@ bool angles_print_equal(const FilletArc& arc)
     return gap == 0.0 || gap == fullTurnDegrees;
 }
 
-StatusCode finish_fillet(Point base, const Candidate& c, double r, FilletArc& out)
+namespace {
+
+// A candidate's arc as the acceptance writes it, and whether it is accepted.
+FilletArc arc_of(Point base, const Candidate& c, double r, Acceptance acceptance)
 {
-    const FilletArc arc = arc_facing(base, c, r);
-    if (!is_finite_arc(arc)) return RadiusTooLarge;  // never write inf or nan
-    out = arc;
-    return Ok;
+    return acceptance == Acceptance::FacingBase ? arc_facing(base, c, r) : short_arc(c, r);
 }
 
-StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt candidate, double r,
-                         FilletArc& out, bool* neitherRounds)
+bool accepted(Point base, const FilletArc& arc, Acceptance acceptance)
 {
-    if (neitherRounds) *neitherRounds = false;
+    if (!is_finite_arc(arc)) return false;
+    return acceptance == Acceptance::FacingBase ? rounds_corner(arc) : faces_within_tolerance(base, arc);
+}
+
+}  // namespace
+
+Chosen choose(Point base, Point side, Point q1, Point q2, const CandidateAt& candidate, double r,
+              Acceptance acceptance)
+{
     const double d1 = portable_hypot(side.x - q1.x, side.y - q1.y);
     const double d2 = portable_hypot(side.x - q2.x, side.y - q2.y);
     const bool firstNearer = d1 < d2;
-    FilletArc arc = {};
-    const StatusCode status = finish_fillet(base, candidate(firstNearer ? q1 : q2), r, arc);
-    if (status != Ok) return status;
-    if (above_tolerance(r)) {
-        // The nearer candidate can be the fillet of the elements' other
-        // crossing: seen from the base point it is then a major arc.
-        if (!rounds_corner(arc)) {
-            FilletArc other = {};
-            if (finish_fillet(base, candidate(firstNearer ? q2 : q1), r, other) != Ok || !rounds_corner(other)) {
-                if (neitherRounds) *neitherRounds = true;
-                return angles_print_equal(arc) ? RadiusTooLarge : BasePointNotAtIntersection;
-            }
-            arc = other;
-        }
-        // Contact points in one direction from the centre: the offset
-        // circles as good as touch, and the record would read as a circle.
-        if (angles_print_equal(arc)) return RadiusTooLarge;
+    Chosen chosen = {Choice::Chosen, arc_of(base, candidate(firstNearer ? q1 : q2), r, acceptance), false};
+    if (!is_finite_arc(chosen.arc)) {  // never write inf or nan
+        chosen.choice = Choice::NotFinite;
+        return chosen;
     }
-    out = arc;
-    return Ok;
+    if (!above_tolerance(r)) return chosen;
+    // The nearer candidate can be the fillet of the elements' other
+    // crossing: seen from the base point it is then a major arc.
+    if (!accepted(base, chosen.arc, acceptance)) {
+        const FilletArc other = arc_of(base, candidate(firstNearer ? q2 : q1), r, acceptance);
+        if (!accepted(base, other, acceptance)) {
+            chosen.choice = Choice::NoneRounds;
+            chosen.nearerAsOne = angles_print_equal(chosen.arc);
+            return chosen;
+        }
+        chosen.arc = other;
+    }
+    // Contact points in one direction from the centre: the offset elements
+    // as good as touch, and the record would read as a circle.
+    if (angles_print_equal(chosen.arc)) chosen.choice = Choice::PrintsAsOne;
+    return chosen;
 }

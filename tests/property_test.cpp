@@ -25,6 +25,7 @@
 
 #include "app/run.h"
 #include "fillet/fillet.h"
+#include "geom/base_point.h"
 #include "geom/elements.h"
 
 namespace {
@@ -518,8 +519,18 @@ Outcome construct(const Corner& c)
     store(c);
     resultArc = FilletArc{};
     basePoint = {c.side.x, c.side.y};
-    const StatusCode status = construct_fillet();
-    return {status, resultArc, arcFromDrawnLines, basePoint.x == c.base.x && basePoint.y == c.base.y};
+    // The run's order: the base point, then the construction the counts choose.
+    const bool twoLines = c.a.isLine && c.b.isLine;
+    StatusCode status = find_base_point(twoLines ? baseModeLines : baseModeArcs);
+    bool rebuilt = false;
+    if (status == Ok) {
+        const FilletOutcome got = twoLines                  ? fillet_line_line(c.r, resultArc)
+                                  : c.a.isLine || c.b.isLine ? fillet_line_arc(c.r, resultArc)
+                                                             : fillet_arc_arc(c.r, resultArc);
+        status = got.status;
+        rebuilt = got.rebuilt;
+    }
+    return {status, resultArc, rebuilt, basePoint.x == c.base.x && basePoint.y == c.base.y};
 }
 
 Vec arc_point(const FilletArc& arc, double angle)
