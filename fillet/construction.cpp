@@ -8,23 +8,24 @@
 #include "geom/elements.h"
 #include "math/portable_math.h"
 
-double side_sign(const LineRecord& line, Point side)
+double side_sign(const LineRecord& stored, const LineRecord& drawn, Point side)
 {
     // Residue of the side point: positive against the normal's direction.
-    const double kept = unit_sign(line.dist - (side.x * line.nx + side.y * line.ny));
-    const double drawn = line_residue(side, line_as_drawn(line));
-    if (std::fabs(drawn) > coordTolerance && unit_sign(drawn) != kept) return unit_sign(drawn);
+    const double kept = unit_sign(stored.dist - (side.x * stored.nx + side.y * stored.ny));
+    const double residue = line_residue(side, drawn);
+    if (std::fabs(residue) > coordTolerance && unit_sign(residue) != kept) return unit_sign(residue);
     return kept;
 }
 
-bool off_drawn_line(Point p, const LineRecord& stored)
+bool touches_drawn_line(Point centre, double r, const LineRecord& drawn)
 {
-    return !(std::fabs(line_residue(p, line_as_drawn(stored))) <= coordTolerance);
+    return std::fabs(std::fabs(line_residue(centre, drawn)) - r) <= coordTolerance;
 }
 
 UsedLine use_line(const LineRecord& stored, Point side, LineForm form)
 {
-    UsedLine used = {form, stored, side_sign(stored, side), 0.0, 0.0, 0.0, 0.0};
+    const LineRecord drawn = line_as_drawn(stored);
+    UsedLine used = {form, stored, drawn, side_sign(stored, drawn, side), 0.0, 0.0, 0.0, 0.0};
     if (form == LineForm::Kept) {
         // Along the stored direction and its reverse; the reverse is taken
         // with the stored pi, so it lies off the line by about 4.6e-8 rad.
@@ -36,11 +37,11 @@ UsedLine use_line(const LineRecord& stored, Point side, LineForm form)
         used.backy = back.sin;
         return used;
     }
-    used.line = line_as_drawn(stored);
+    used.line = drawn;
     // The drawn normal agrees with the stored one, which may point either
     // way round the direction from the first end point to the second.
-    used.ux = used.line.ny;
-    used.uy = -used.line.nx;
+    used.ux = drawn.ny;
+    used.uy = -drawn.nx;
     if ((stored.x2 - stored.x1) * used.ux + (stored.y2 - stored.y1) * used.uy < 0.0) {
         used.ux = -used.ux;
         used.uy = -used.uy;

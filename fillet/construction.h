@@ -9,11 +9,15 @@
 // that misses the origin) or exactly on the line, -1 on the side the normal
 // points to: which way the fillet's offsets move. By the stored residue,
 // unless the side point lies farther than coordTolerance from the line as
-// drawn, on the other side of it.
-double side_sign(const LineRecord& line, Point side);
-// True when the point lies farther than coordTolerance from the stored
-// line's line as drawn.
-bool off_drawn_line(Point p, const LineRecord& stored);
+// drawn (line_as_drawn of the stored one), on the other side of it.
+double side_sign(const LineRecord& stored, const LineRecord& drawn, Point side);
+// True when a circle of radius r about centre touches the line as drawn:
+// its distance from the line through the end points is r within
+// coordTolerance. An arc placed by the stored form can miss it: the stored
+// form is turned about its first end point, and the second candidate of a
+// line and a circle is taken along the stored pi, which moves it off the
+// offset line by 4.6e-8 times the half chord.
+bool touches_drawn_line(Point centre, double r, const LineRecord& drawn);
 
 // Which form of a picked line a construction works with.
 enum class LineForm {
@@ -26,6 +30,7 @@ enum class LineForm {
 struct UsedLine {
     LineForm form;
     LineRecord line;      // nx, ny, dist; for the drawn form dist may be negative
+    LineRecord drawn;     // the line as drawn, whichever form is used
     double side;          // side_sign of the stored line
     double ux, uy;        // along the line
     double backx, backy;  // the reverse

@@ -45,7 +45,7 @@ struct Pass {
     bool radiusFailed;  // a radius test failed
     PassingRadii radii;
     Chosen chosen;
-    bool offDrawn;  // the arc's contact point on the line is off the line as drawn
+    bool offDrawn;  // the arc does not touch the line as drawn
 };
 
 Pass construct(LineForm form, double r)
@@ -71,8 +71,7 @@ Pass construct(LineForm form, double r)
     pass.chosen = choose(basePoint, sidePoint, q1, q2, contacts, r,
                          form == LineForm::Kept ? Acceptance::FacingBase : Acceptance::WithinTolerance);
     if (form == LineForm::Kept && pass.chosen.choice == Choice::Chosen)
-        pass.offDrawn = off_drawn_line(foot_on_line({pass.chosen.arc.cx, pass.chosen.arc.cy}, used.line),
-                                       lineTable[0]);
+        pass.offDrawn = !touches_drawn_line({pass.chosen.arc.cx, pass.chosen.arc.cy}, r, used.drawn);
     return pass;
 }
 

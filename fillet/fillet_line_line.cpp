@@ -39,7 +39,7 @@ private:
 struct Pass {
     bool parallel;
     Chosen chosen;
-    bool offDrawn;  // the arc's contact point on a line is off that line as drawn
+    bool offDrawn;  // the arc does not touch a line as drawn
 };
 
 Pass construct(LineForm form, double r)
@@ -62,10 +62,8 @@ Pass construct(LineForm form, double r)
     const FeetOn feet(a.line, b.line);
     pass.chosen = choose(basePoint, sidePoint, centre, centre, feet,
                          r, form == LineForm::Kept ? Acceptance::FacingBase : Acceptance::WithinTolerance);
-    if (form == LineForm::Kept && pass.chosen.choice == Choice::Chosen) {
-        const Candidate c = feet(centre);
-        pass.offDrawn = off_drawn_line(c.t0, lineTable[0]) || off_drawn_line(c.t1, lineTable[1]);
-    }
+    if (form == LineForm::Kept && pass.chosen.choice == Choice::Chosen)
+        pass.offDrawn = !touches_drawn_line(centre, r, a.drawn) || !touches_drawn_line(centre, r, b.drawn);
     return pass;
 }
 
