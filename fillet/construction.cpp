@@ -8,25 +8,34 @@
 #include "geom/elements.h"
 #include "math/portable_math.h"
 
-double side_sign(const LineRecord& stored, const LineRecord& drawn, Point side)
+double side_sign(const LineRecord& stored, Point side)
 {
     // Residue of the side point: positive against the normal's direction.
-    const double kept = unit_sign(stored.dist - (side.x * stored.nx + side.y * stored.ny));
-    const double residue = line_residue(side, drawn);
-    if (std::fabs(residue) > coordTolerance && unit_sign(residue) != kept) return unit_sign(residue);
+    const double residue = stored.dist - (side.x * stored.nx + side.y * stored.ny);
+    const double kept = unit_sign(residue);
+    // The drawn residue is off the stored one by at most the stored form's
+    // error: where the stored one is farther from 0, they agree in sign.
+    if (std::fabs(residue) > stored_line_error(side, stored)) return kept;
+    const double drawn = line_residue(side, line_as_drawn(stored));
+    if (std::fabs(drawn) > coordTolerance && unit_sign(drawn) != kept) return unit_sign(drawn);
     return kept;
 }
 
-bool touches_drawn_line(Point centre, double r, const LineRecord& drawn)
+bool touches_drawn_line(Point centre, double r, const LineRecord& stored)
 {
-    return std::fabs(std::fabs(line_residue(centre, drawn)) - r) <= coordTolerance;
+    const double residue = std::fabs(line_residue(centre, stored));
+    const double error = stored_line_error(centre, stored);
+    const double gap = std::fabs(residue - r);
+    if (gap <= coordTolerance - error) return true;
+    if (gap > coordTolerance + error) return false;
+    return std::fabs(std::fabs(line_residue(centre, line_as_drawn(stored))) - r) <= coordTolerance;
 }
 
-UsedLine use_line(const LineRecord& stored, Point side, LineForm form)
+UsedLine use_line(const LineRecord& stored, Point side, LineForm form, bool directions)
 {
-    const LineRecord drawn = line_as_drawn(stored);
-    UsedLine used = {form, stored, drawn, side_sign(stored, drawn, side), 0.0, 0.0, 0.0, 0.0};
+    UsedLine used = {form, stored, side_sign(stored, side), 0.0, 0.0, 0.0, 0.0};
     if (form == LineForm::Kept) {
+        if (!directions) return used;
         // Along the stored direction and its reverse; the reverse is taken
         // with the stored pi, so it lies off the line by about 4.6e-8 rad.
         const SinCos along = portable_sin_cos(stored.dirAngle);
@@ -37,11 +46,11 @@ UsedLine use_line(const LineRecord& stored, Point side, LineForm form)
         used.backy = back.sin;
         return used;
     }
-    used.line = drawn;
+    used.line = line_as_drawn(stored);
     // The drawn normal agrees with the stored one, which may point either
     // way round the direction from the first end point to the second.
-    used.ux = drawn.ny;
-    used.uy = -drawn.nx;
+    used.ux = used.line.ny;
+    used.uy = -used.line.nx;
     if ((stored.x2 - stored.x1) * used.ux + (stored.y2 - stored.y1) * used.uy < 0.0) {
         used.ux = -used.ux;
         used.uy = -used.uy;
@@ -197,9 +206,10 @@ bool accepted(Point base, const FilletArc& arc, Acceptance acceptance)
 Chosen choose(Point base, Point side, Point q1, Point q2, const CandidateAt& candidate, double r,
               Acceptance acceptance)
 {
-    const double d1 = portable_hypot(side.x - q1.x, side.y - q1.y);
-    const double d2 = portable_hypot(side.x - q2.x, side.y - q2.y);
-    const bool firstNearer = d1 < d2;
+    // One crossing (two lines) is its own other candidate: a tie, q2.
+    const bool one = q1.x == q2.x && q1.y == q2.y;
+    const bool firstNearer =
+        !one && portable_hypot(side.x - q1.x, side.y - q1.y) < portable_hypot(side.x - q2.x, side.y - q2.y);
     Chosen chosen = {Choice::Chosen, arc_of(base, candidate(firstNearer ? q1 : q2), r, acceptance), false};
     if (!is_finite_arc(chosen.arc)) {  // never write inf or nan
         chosen.choice = Choice::NotFinite;

@@ -1,6 +1,8 @@
 // fillet/construction.h: steps shared by the constructions.
 #pragma once
 
+#include <cmath>
+
 #include "fillet/fillet.h"
 #include "geom/geom.h"
 #include "geom/status.h"
@@ -9,15 +11,15 @@
 // that misses the origin) or exactly on the line, -1 on the side the normal
 // points to: which way the fillet's offsets move. By the stored residue,
 // unless the side point lies farther than coordTolerance from the line as
-// drawn (line_as_drawn of the stored one), on the other side of it.
-double side_sign(const LineRecord& stored, const LineRecord& drawn, Point side);
-// True when a circle of radius r about centre touches the line as drawn:
-// its distance from the line through the end points is r within
+// drawn, on the other side of it.
+double side_sign(const LineRecord& stored, Point side);
+// True when a circle of radius r about centre touches the stored line as
+// drawn: its distance from the line through the end points is r within
 // coordTolerance. An arc placed by the stored form can miss it: the stored
 // form is turned about its first end point, and the second candidate of a
 // line and a circle is taken along the stored pi, which moves it off the
 // offset line by 4.6e-8 times the half chord.
-bool touches_drawn_line(Point centre, double r, const LineRecord& drawn);
+bool touches_drawn_line(Point centre, double r, const LineRecord& stored);
 
 // Which form of a picked line a construction works with.
 enum class LineForm {
@@ -30,12 +32,12 @@ enum class LineForm {
 struct UsedLine {
     LineForm form;
     LineRecord line;      // nx, ny, dist; for the drawn form dist may be negative
-    LineRecord drawn;     // the line as drawn, whichever form is used
     double side;          // side_sign of the stored line
-    double ux, uy;        // along the line
+    double ux, uy;        // along the line (where asked for)
     double backx, backy;  // the reverse
 };
-UsedLine use_line(const LineRecord& stored, Point side, LineForm form);
+// The directions are filled only when asked for, or for the drawn form.
+UsedLine use_line(const LineRecord& stored, Point side, LineForm form, bool directions);
 // A copy of the used line whose normal form is the line moved by r towards
 // the side point, kept in the form dist >= 0.
 LineRecord offset_line(const UsedLine& line, double r);
@@ -44,6 +46,9 @@ LineRecord offset_line(const UsedLine& line, double r);
 // on the circle, arc.r - r inside.
 double offset_radius(const ArcRecord& arc, Point side, double r);
 
+// What a construction without a radius test, or whose radius passed them
+// all, returns as its passing radii: every radius.
+constexpr PassingRadii everyRadius = {true, -HUGE_VAL, HUGE_VAL};
 // The failure to report when radius r failed a radius test:
 // RadiusTooSmall when some larger radius passes every test, otherwise
 // RadiusTooLarge.

@@ -60,9 +60,10 @@ struct FilletOutcome {
     StatusCode status;
     // The arc, or the failure, came from the line or lines as drawn.
     bool rebuilt;
-    // The radii that pass every radius test of the construction that gave
-    // the status, with the line it used and the sides sidePoint chose (two
-    // lines have no radius test: every radius passes).
+    // For a failed radius test (RadiusTooSmall or RadiusTooLarge from it):
+    // the radii that pass every radius test of the construction that gave
+    // the status, with the line it used and the sides sidePoint chose.
+    // Otherwise every radius (two lines have no radius test).
     PassingRadii radii;
 };
 

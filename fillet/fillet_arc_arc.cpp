@@ -50,8 +50,10 @@ FilletOutcome fillet_arc_arc(double r, FilletArc& out)
     const ArcRecord& second = arcTable[1];
     // Nearly concentric centres have distance 0 and fail the first crossing test.
     const double d = point_distance(first.cx, first.cy, second.cx, second.cy);
-    const PassingRadii radii = passing_radii(first, second, sidePoint, d);
-    const auto failure = [&] { return FilletOutcome{radius_failure(radii, r), false, radii}; };
+    const auto failure = [&] {
+        const PassingRadii radii = passing_radii(first, second, sidePoint, d);
+        return FilletOutcome{radius_failure(radii, r), false, radii};
+    };
     const double r1 = offset_radius(first, sidePoint, r);
     if (!(r1 > 0.0)) return failure();
     const double r2 = offset_radius(second, sidePoint, r);
@@ -83,5 +85,5 @@ FilletOutcome fillet_arc_arc(double r, FilletArc& out)
     if (chosen.choice == Choice::Chosen) status = Ok;
     if (chosen.choice == Choice::NoneRounds && !chosen.nearerAsOne) status = BasePointNotAtIntersection;
     if (status == Ok) out = chosen.arc;
-    return {status, false, radii};
+    return {status, false, everyRadius};
 }

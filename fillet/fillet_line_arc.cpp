@@ -51,16 +51,18 @@ struct Pass {
 Pass construct(LineForm form, double r)
 {
     const ArcRecord& arc = arcTable[0];
-    const UsedLine used = use_line(lineTable[0], sidePoint, form);
+    const UsedLine used = use_line(lineTable[0], sidePoint, form, true);
     const LineRecord moved = offset_line(used, r);
     const double reach = offset_radius(arc, sidePoint, r);
-    Pass pass = {true, passing_radii(used, arc, sidePoint), {Choice::NotFinite, {}, false}, false};
-    // Inside a circle no larger than R.
-    if (!(reach > 0.0)) return pass;
+    Pass pass = {true, everyRadius, {Choice::NotFinite, {}, false}, false};
     // Signed distance of the arc's centre from the offset line; touching
-    // (|t| equal to the offset radius) counts as missing.
+    // (|t| equal to the offset radius) counts as missing. The first test:
+    // inside a circle no larger than R.
     const double t = moved.dist - (arc.cx * moved.nx + arc.cy * moved.ny);
-    if (!(std::fabs(t) < reach)) return pass;
+    if (!(reach > 0.0) || !(std::fabs(t) < reach)) {
+        pass.radii = passing_radii(used, arc, sidePoint);
+        return pass;
+    }
     pass.radiusFailed = false;
     const Point foot = {arc.cx + t * moved.nx, arc.cy + t * moved.ny};
     const double h = std::sqrt(reach * reach - t * t);  // half the chord
@@ -71,7 +73,7 @@ Pass construct(LineForm form, double r)
     pass.chosen = choose(basePoint, sidePoint, q1, q2, contacts, r,
                          form == LineForm::Kept ? Acceptance::FacingBase : Acceptance::WithinTolerance);
     if (form == LineForm::Kept && pass.chosen.choice == Choice::Chosen)
-        pass.offDrawn = !touches_drawn_line({pass.chosen.arc.cx, pass.chosen.arc.cy}, r, used.drawn);
+        pass.offDrawn = !touches_drawn_line({pass.chosen.arc.cx, pass.chosen.arc.cy}, r, lineTable[0]);
     return pass;
 }
 

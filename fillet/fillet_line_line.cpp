@@ -17,9 +17,6 @@ namespace {
 // bound must sit above that; any real corner is far above it.
 constexpr double parallelTolerance = 1e-7;
 
-// Two lines have no radius test: every radius passes.
-constexpr PassingRadii everyRadius = {true, -std::numeric_limits<double>::infinity(),
-                                      std::numeric_limits<double>::infinity()};
 
 // The contact points are the centre's feet on the two lines used.
 class FeetOn : public CandidateAt {
@@ -44,8 +41,8 @@ struct Pass {
 
 Pass construct(LineForm form, double r)
 {
-    const UsedLine a = use_line(lineTable[0], sidePoint, form);
-    const UsedLine b = use_line(lineTable[1], sidePoint, form);
+    const UsedLine a = use_line(lineTable[0], sidePoint, form, false);
+    const UsedLine b = use_line(lineTable[1], sidePoint, form, false);
     const LineRecord first = offset_line(a, r);
     const LineRecord second = offset_line(b, r);
     // Cramer's rule: for the stored lines the determinant is taken as the
@@ -63,7 +60,7 @@ Pass construct(LineForm form, double r)
     pass.chosen = choose(basePoint, sidePoint, centre, centre, feet,
                          r, form == LineForm::Kept ? Acceptance::FacingBase : Acceptance::WithinTolerance);
     if (form == LineForm::Kept && pass.chosen.choice == Choice::Chosen)
-        pass.offDrawn = !touches_drawn_line(centre, r, a.drawn) || !touches_drawn_line(centre, r, b.drawn);
+        pass.offDrawn = !touches_drawn_line(centre, r, lineTable[0]) || !touches_drawn_line(centre, r, lineTable[1]);
     return pass;
 }
 

@@ -16,13 +16,15 @@ constexpr int cornerCount = 4;
 // drawn, through its end points: the stored normal form is turned by its
 // rounded constants, and a corner at the end away from the first end point
 // of a long line can lie farther than the tolerance from it though it is on
-// the line the user sees.
+// the line the user sees. Where the stored residue is clear of the tolerance
+// by more than the stored form's error there, it decides alike, and the
+// drawn line is not formed.
 // The two tests differ at their boundary on purpose: a residue from a line
 // equal to coordTolerance is off the line (strictly less is on), while a gap
 // from a circle equal to it is on the circle (circle_gap snaps it to 0).
-bool on_line(Point p, const LineRecord& drawn)
+bool on_line(Point p, const LineRecord& stored)
 {
-    return std::fabs(line_residue(p, drawn)) < coordTolerance;
+    return std::fabs(residue_for_test(p, stored, coordTolerance)) < coordTolerance;
 }
 
 // Only the centre and radius count: a corner on the circle outside the arc's
@@ -42,10 +44,8 @@ int find_corner(const Point (&corners)[cornerCount], std::int16_t mode)
                 if (on_circle(corners[i], arcTable[a])) return i;
         return -1;
     }
-    const LineRecord first = line_as_drawn(lineTable[0]);
-    const LineRecord second = line_as_drawn(lineTable[1]);
     for (int i = 0; i < cornerCount; ++i)
-        if (on_line(corners[i], first) && on_line(corners[i], second)) return i;
+        if (on_line(corners[i], lineTable[0]) && on_line(corners[i], lineTable[1])) return i;
     return -1;
 }
 

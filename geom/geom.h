@@ -95,3 +95,16 @@ LineRecord line_as_drawn(const LineRecord& stored);
 // Signed distance of p from the line's normal form: positive against the
 // normal, as the residue of a side point.
 double line_residue(Point p, const LineRecord& line);
+// A bound on how far the stored normal form lies from the line as drawn at
+// p: the turn of the stored direction (the rounded constants, a near-axis
+// line's snap to the axis, the rounding of the normal form) about the first
+// end point or the origin, times p's distance from them, and the rounding
+// of a residue there. Infinite where no such bound is cheap (a stored
+// normal too steep for the rounding of its intercept to be bounded). With it
+// the tests against the drawn line are decided by the stored residue
+// wherever that is clear of their thresholds, without forming the drawn line.
+double stored_line_error(Point p, const LineRecord& stored);
+// The residue of p from the line as drawn, or the stored one where it is at
+// least `error` (stored_line_error at p) clear of `threshold` on either side:
+// |result| then compares with the threshold as the drawn residue's would.
+double residue_for_test(Point p, const LineRecord& stored, double threshold);
