@@ -212,26 +212,78 @@ int leading_digit_count(std::uint64_t v)
     return flags == 0 ? 8 : __builtin_ctzll(flags) / 8;
 }
 
+// The value of count digits (1 to 7) at the start of v, the first the most
+// significant: moved to the last places with zeros before them, then
+// neighbouring digits combined into pairs, pairs into fours, fours into the
+// eight, each step within its lane of the word.
+std::uint32_t leading_digit_value(std::uint64_t v, int count)
+{
+    v = (v << (8 * (8 - count))) | (eightZeros >> (8 * count));
+    v -= eightZeros;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
+}
+
+// The run of digits at p: its length and value when it has fewer than 8;
+// 8 when it has 8 or more.
+inline __attribute__((always_inline)) int short_run(const char* p, const char* last, std::uint32_t* value)
+{
+    if (last - p >= 8) {
+        const std::uint64_t v = eight_characters(p);
+        const int n = leading_digit_count(v);
+        *value = n == 0 || n == 8 ? 0 : leading_digit_value(v, n);
+        return n;
+    }
+    std::uint32_t m = 0;
+    int n = 0;
+    for (; p + n < last && is_digit(p[n]); ++n) m = m * 10 + static_cast<std::uint32_t>(p[n] - '0');
+    *value = m;
+    return n;
+}
+
+// The powers of ten up to 10^7, as integers and as doubles (exact).
+constexpr std::int64_t integerPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+constexpr double powersOfTen[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+
 // The number at `first`, the rule having taken its sign, up to last: its
-// value and where it ends. Integers of up to 7 digits, the common ones of a
-// drawing, from their digits; the others converted.
+// value and where it ends. Short numbers, the common ones of a drawing, are
+// our own exact path, cheaper than the general conversion: an integer of up
+// to 7 digits is the integer itself, and a decimal of up to 7 digits before
+// the point and 7 after it is that integer, below 10^14 < 2^53, divided by
+// 10^k <= 10^7: both are doubles, so the one division, rounded once to
+// nearest, gives the correctly rounded value. Where the compiler evaluates
+// in a wider type that single rounding is not assured, and the decimals go
+// to the general conversion. The integers go through a signed type: the
+// conversion of an unsigned one adds a correction, done in the x87 unit on
+// 32-bit x86.
 inline __attribute__((always_inline)) double handed_over(const HandOver& number, const char* last,
                                                          const char** stop)
 {
     const char* const first = number.first;
-    const char* p = first;
-    if (last - first >= 8) {
-        p += leading_digit_count(eight_characters(first));  // the eighth, when all are digits, is never short
-    } else {
-        while (p < last && is_digit(*p)) ++p;
-    }
+    std::uint32_t whole = 0;
+    const int n = short_run(first, last, &whole);
+    const char* const p = first + n;
     double m = 0.0;
-    if (p - first < 8 && p > first && (p == last || (*p != '.' && *p != 'e' && *p != 'E'))) {
-        m = exact_integer(first, p);
+    if (n < 8 && (p == last || (*p != '.' && *p != 'e' && *p != 'E'))) {
+        m = static_cast<double>(static_cast<std::int32_t>(whole));
         *stop = p;
-    } else {
-        m = magnitude(first, last, stop);
+        return number.negative ? -m : m;
     }
+#if FLT_EVAL_METHOD == 0
+    if (n < 8 && *p == '.') {
+        std::uint32_t part = 0;
+        const int f = short_run(p + 1, last, &part);
+        const char* const q = p + 1 + f;
+        if (f < 8 && (q == last || (*q != 'e' && *q != 'E'))) {
+            const std::int64_t digits = static_cast<std::int64_t>(whole) * integerPowers[f] + part;
+            m = static_cast<double>(digits) / powersOfTen[f];
+            *stop = q;
+            return number.negative ? -m : m;
+        }
+    }
+#endif
+    m = magnitude(first, last, stop);
     return number.negative ? -m : m;
 }
 
