@@ -225,21 +225,26 @@ std::uint32_t leading_digit_value(std::uint64_t v, int count)
     return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
 }
 
-// The run of digits at p: its length and value when it has fewer than 8;
-// 8 when it has 8 or more.
+// The run of digits at p, up to 8 of them: its length (8: 8 or more); near
+// the end of the text also its value, which short_value gives otherwise,
+// once the number is known to be short.
 inline __attribute__((always_inline)) int short_run(const char* p, const char* last, std::uint32_t* value)
 {
-    if (last - p >= 8) {
-        const std::uint64_t v = eight_characters(p);
-        const int n = leading_digit_count(v);
-        *value = n == 0 || n == 8 ? 0 : leading_digit_value(v, n);
-        return n;
-    }
+    if (last - p >= 8) return leading_digit_count(eight_characters(p));
     std::uint32_t m = 0;
     int n = 0;
     for (; p + n < last && is_digit(p[n]); ++n) m = m * 10 + static_cast<std::uint32_t>(p[n] - '0');
     *value = m;
     return n;
+}
+
+// The value of the n digits at p, n at most 7, given the value short_run
+// found.
+inline __attribute__((always_inline)) std::uint32_t short_value(const char* p, const char* last, int n,
+                                                                std::uint32_t found)
+{
+    if (last - p < 8) return found;
+    return n == 0 ? 0 : leading_digit_value(eight_characters(p), n);
 }
 
 // The powers of ten up to 10^7, as integers and as doubles (exact).
@@ -261,12 +266,19 @@ inline __attribute__((always_inline)) double handed_over(const HandOver& number,
                                                          const char** stop)
 {
     const char* const first = number.first;
+    double m = 0.0;
+    // One digit alone, the most common number of all.
+    if (last - first >= 2 && !is_digit(first[1]) && is_digit(first[0]) && first[1] != '.' && first[1] != 'e' &&
+        first[1] != 'E') {
+        m = static_cast<double>(first[0] - '0');
+        *stop = first + 1;
+        return number.negative ? -m : m;
+    }
     std::uint32_t whole = 0;
     const int n = short_run(first, last, &whole);
     const char* const p = first + n;
-    double m = 0.0;
     if (n < 8 && (p == last || (*p != '.' && *p != 'e' && *p != 'E'))) {
-        m = static_cast<double>(static_cast<std::int32_t>(whole));
+        m = static_cast<double>(static_cast<std::int32_t>(short_value(first, last, n, whole)));
         *stop = p;
         return number.negative ? -m : m;
     }
@@ -276,7 +288,9 @@ inline __attribute__((always_inline)) double handed_over(const HandOver& number,
         const int f = short_run(p + 1, last, &part);
         const char* const q = p + 1 + f;
         if (f < 8 && (q == last || (*q != 'e' && *q != 'E'))) {
-            const std::int64_t digits = static_cast<std::int64_t>(whole) * integerPowers[f] + part;
+            const std::int64_t digits =
+                static_cast<std::int64_t>(short_value(first, last, n, whole)) * integerPowers[f] +
+                short_value(p + 1, last, f, part);
             m = static_cast<double>(digits) / powersOfTen[f];
             *stop = q;
             return number.negative ? -m : m;
