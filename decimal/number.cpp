@@ -1,7 +1,7 @@
 // decimal/number.cpp: the number rule, stated once in scan_number below,
 // and the conversion to double, correctly rounded (to nearest, ties to even)
-// on every platform: short integers exactly from their digits, every other
-// number by fast_float's from_chars, handed only the part of the rule it
+// on every platform: short numbers exactly from their digits, every other
+// number by fast_float's public from_chars, handed only the part of the rule it
 // reads the same way in every release (digits, an optional point and digits,
 // an optional exponent): the sign, the white space and the refusal of "inf",
 // "nan" and hexadecimal are the rule's own. Its value is taken whatever its
@@ -181,7 +181,7 @@ struct HandOver : Extent {
 };
 
 // Integers of up to 15 digits, below 10^15 < 2^53, are doubles exactly: the
-// integer itself, cheaper than the general conversion for the short ones. It goes through a
+// integer itself, cheaper than the general conversion. It goes through a
 // signed type: the conversion of an unsigned one adds a correction, done in
 // the x87 unit on 32-bit x86.
 constexpr std::ptrdiff_t exactDigits = 15;
@@ -195,6 +195,14 @@ double exact_integer(const char* p, const char* q)
 
 // The magnitude of the number whose digits (or point) begin at first, and
 // where it ends.
+//
+// On 32-bit x86 the conversion's code holds one x87 addition that never
+// runs: its fast path for a rounding mode other than to nearest (the tool
+// never leaves round-to-nearest) turns a mantissa of at most 2^53 into a
+// double with fildll and, only when the integer's top bit is set, a
+// correcting fadds; no mantissa there comes near 2^63. The fast path for
+// round-to-nearest has the same bound in sight and loads the integer alone,
+// exactly. No option of the conversion leaves that code out.
 double magnitude(const char* first, const char* last, const char** stop)
 {
     double v = 0.0;
