@@ -3,6 +3,10 @@
 // except in FilletArc, which holds degrees as the exchange file does.
 #pragma once
 
+#include <cmath>
+
+#include "math/portable_math.h"
+
 struct Point {
     double x, y;
 };
@@ -62,21 +66,62 @@ double snap_zero(double x);
 double point_distance(double x1, double y1, double x2, double y2);
 // Signed gap of p from the arc's full circle (> 0 outside); -r at the centre.
 double circle_gap(Point p, const ArcRecord& arc);
+// Points count as coincident by the sum |dx| + |dy| (not the length), strictly
+// below the tolerance.
+inline bool coincide(double dx, double dy)
+{
+    return std::fabs(dx) + std::fabs(dy) < coordTolerance;
+}
 // Direction from (x1, y1) to (x2, y2) in [0, 6.2831853); 0 for coincident points.
-double angle_to(double x1, double y1, double x2, double y2);
+// Negative directions get 6.2831853 added, so a direction just below +x comes
+// out about 7.2e-9 short of the exact angle and every result stays below the
+// full-circle end angle 6.2831854.
+inline double angle_to(double x1, double y1, double x2, double y2)
+{
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    if (coincide(dx, dy)) return 0.0;
+    double a = portable_atan2(dy, dx);
+    if (a < 0.0) a += storedTwoPiWrap;
+    return a;
+}
 // False when the line's end points coincide by the test of angle_to: it then
 // has no direction of its own.
-bool has_direction(const LineRecord& line);
+inline bool has_direction(const LineRecord& line)
+{
+    return !coincide(line.x2 - line.x1, line.y2 - line.y1);
+}
 // +1 or -1 by the sign of x; +1 for either zero.
-double unit_sign(double x);
+inline double unit_sign(double x)
+{
+    if (x == 0.0) return 1.0;
+    return x / std::fabs(x);
+}
 // Foot of the perpendicular from p onto the line, from its normal form alone.
-Point foot_on_line(Point p, const LineRecord& line);
+// t is the signed distance of p from the line along the normal, positive on
+// the side the normal points away from (the origin's side when dist > 0).
+inline Point foot_on_line(Point p, const LineRecord& line)
+{
+    const double t = line.dist - p.x * line.nx - p.y * line.ny;
+    return {p.x + t * line.nx, p.y + t * line.ny};
+}
 // Point of the arc's full circle in the direction of p; (cx + r, cy) at the centre.
 Point point_toward(Point p, const ArcRecord& arc);
 // Exchanges a and b.
-void swap_doubles(double& a, double& b);
+inline void swap_doubles(double& a, double& b)
+{
+    const double t = a;
+    a = b;
+    b = t;
+}
 // 1 when b lies on the counter-clockwise sweep from a to c (ties count), else 0.
-int ccw_order(double a, double b, double c);
+// For angles in [0, 2pi) the sign of (b - a)(c - a)(c - b) tells: a zero
+// product (two equal angles) counts as 1.
+inline int ccw_order(double a, double b, double c)
+{
+    const double q = (b - a) * (c - a) * (c - b);
+    return unit_sign(q) > 0.0 ? 1 : 0;
+}
 // Fills dirAngle and the normal form nx, ny, dist from the end points.
 void normalize_line(LineRecord& line);
 
@@ -94,17 +139,99 @@ void normalize_line(LineRecord& line);
 LineRecord line_as_drawn(const LineRecord& stored);
 // Signed distance of p from the line's normal form: positive against the
 // normal, as the residue of a side point.
-double line_residue(Point p, const LineRecord& line);
-// A bound on how far the stored normal form lies from the line as drawn at
-// p: the turn of the stored direction (the rounded constants, a near-axis
-// line's snap to the axis, the rounding of the normal form) about the first
-// end point or the origin, times p's distance from them, and the rounding
-// of a residue there. Infinite where no such bound is cheap (a stored
-// normal too steep for the rounding of its intercept to be bounded). With it
-// the tests against the drawn line are decided by the stored residue
-// wherever that is clear of their thresholds, without forming the drawn line.
-double stored_line_error(Point p, const LineRecord& stored);
-// The residue of p from the line as drawn, or the stored one where it is at
-// least `error` (stored_line_error at p) clear of `threshold` on either side:
-// |result| then compares with the threshold as the drawn residue's would.
-double residue_for_test(Point p, const LineRecord& stored, double threshold);
+inline double line_residue(Point p, const LineRecord& line)
+{
+    return line.dist - p.x * line.nx - p.y * line.ny;
+}
+// A bound on how far the residue of p from the stored normal form, as
+// computed, lies from its residue from the line as drawn, as computed:
+// perReach * (|p.x| + |p.y|) + base, for the terms of one stored line.
+// It covers the turn of the stored direction (the rounded constants, a
+// near-axis line's snap to the axis) about the first end point or the
+// origin, times p's distance from them, and the rounding of both forms and
+// residues. Infinite or NaN where no such bound is cheap (a stored normal
+// too steep for the rounding of its intercept to be bounded) or finite
+// arithmetic would not hold it. With it the tests against the drawn line
+// are decided by the stored residue wherever that is more than the bound
+// clear of their thresholds (never, for an infinite or NaN bound), without
+// forming the drawn line. A test of several points takes the terms once.
+struct StoredLineError {
+    double perReach, base;
+};
+// Let P1 be the first end point, n the stored unit normal and m the normal
+// of the line as drawn (computed from the end points' difference and
+// turned to agree with n, so that the angle between them is at most a
+// quarter turn). The stored residue of p is n.(A - p) for a point A of the
+// stored line, the drawn one m.(P1 - p), so they differ by
+//     (P1 - p).(n - m) + n.(A - P1),
+// at most |P1 - p| |n - m| + |n.(A - P1)|, where n.(A - P1) is how far the
+// stored line misses P1. With `turn` a bound on |n - m| (and, where the
+// stored line runs through the origin, on its miss of P1 per |P1|), and
+// |P1 - p| <= |p.x| + |p.y| + |x1| + |y1|, the difference is at most
+//     turn * (|p.x| + |p.y| + 2 (|x1| + |y1|)) + 1e-12 * (|p.x| + |p.y| + 3 (|x1| + |y1|)).
+// The second term covers every rounding, each a few ulps (1e-16) of |p|,
+// |P1| or a stored or drawn dist (at most |P1| and an ulp): the stored
+// normal and intercept from correctly rounded sin, cos and tan (where the
+// tangent enters, |ny| >= 1e-6; beyond that no bound is claimed) and its
+// miss of P1, the drawn normal (an end points' difference is exact or
+// within an ulp of itself, so its direction is within a few ulps of the
+// line's), the drawn dist, both residues' evaluation (three roundings each)
+// and this bound's own. Every term so exceeds what it bounds by a relative
+// 5e-13 at least (the rounding term's hundredfold, the 1e-12 added to a
+// turn below 2, and |n - m| never exceeds 2), far above the ulp by which a
+// comparison with the bound (the gap of a residue from a threshold) is
+// rounded. The turn, from the record alone:
+// - An axis normal (nx or ny exactly 0): the line was snapped to the axis
+//   through P1 (or drawn exactly along +x), which it then holds exactly.
+//   The drawn line meets that axis at the angle a whose tangent is the end
+//   points' difference across the axis over the one along it, and
+//   |n - m| = 2 sin(a/2) <= tan a. This holds whatever tolerance chose the
+//   snap (the one in force when the line was read, not necessarily now),
+//   and it is 0 for a line drawn exactly along the axis.
+// - A line through the origin (dist 0): its normal was turned by the
+//   stored quarter turn, 2.68e-8 short of pi/2, and the stored line misses
+//   P1 by as much times |P1|; with a wrap's 7.18e-9, 3.5e-8 covers both.
+// - Otherwise the direction angle is within 1e-15 rad of the end points'
+//   direction (a correctly rounded atan2 of differences rounded by an ulp;
+//   the rounding term holds that), less the stored 2 pi's shortfall of
+//   7.18e-9 where it was wrapped: every angle below 3.14159264 (6.2831853 -
+//   pi, less a margin) is not wrapped.
+// An infinite or NaN term (a far end point, no bound claimed, or an axis
+// line whose end points coincide, which is its own drawn line) makes the
+// bound infinite or NaN, and every test then forms the drawn line: each
+// takes the stored residue only where its gap is more than the bound.
+inline StoredLineError stored_line_error_terms(const LineRecord& stored)
+{
+    constexpr double rounding = 1e-12;
+    constexpr double quarterTurnTurn = 3.5e-8;
+    constexpr double wrapTurn = 7.3e-9;
+    constexpr double unwrappedBelow = 3.14159264;
+    double turn;
+    if (stored.ny == 0.0)  // the vertical through P1
+        turn = std::fabs(stored.x2 - stored.x1) / std::fabs(stored.y2 - stored.y1);
+    else if (stored.nx == 0.0)  // the horizontal through P1
+        turn = std::fabs(stored.y2 - stored.y1) / std::fabs(stored.x2 - stored.x1);
+    else if (!(std::fabs(stored.ny) >= 1e-6))
+        turn = HUGE_VAL;
+    else if (stored.dist == 0.0)
+        turn = quarterTurnTurn;
+    else
+        turn = stored.dirAngle < unwrappedBelow ? 0.0 : wrapTurn;
+    return {turn + rounding, (2.0 * turn + 3.0 * rounding) * (std::fabs(stored.x1) + std::fabs(stored.y1))};
+}
+inline double stored_line_error(Point p, const StoredLineError& error)
+{
+    return error.perReach * (std::fabs(p.x) + std::fabs(p.y)) + error.base;
+}
+// The residue of p from the line as drawn, forming it.
+double drawn_residue(Point p, const LineRecord& stored);
+// The residue of p from the line as drawn, or the stored one where it is
+// more than the bound (`error`, the stored line's terms) clear of
+// `threshold` on either side: |result| then compares with the threshold as
+// the drawn residue's would.
+inline double residue_for_test(Point p, const LineRecord& stored, const StoredLineError& error, double threshold)
+{
+    const double residue = line_residue(p, stored);
+    if (std::fabs(std::fabs(residue) - threshold) > stored_line_error(p, error)) return residue;
+    return drawn_residue(p, stored);
+}

@@ -35,34 +35,6 @@ double circle_gap(Point p, const ArcRecord& arc)
     return snap_zero(point_distance(p.x, p.y, arc.cx, arc.cy) - arc.r);
 }
 
-// Points count as coincident by the sum |dx| + |dy| (not the length), strictly
-// below the tolerance. Negative directions get 6.2831853 added, so a direction
-// just below +x comes out about 7.2e-9 short of the exact angle and every
-// result stays below the full-circle end angle 6.2831854.
-namespace {
-
-bool coincide(double dx, double dy)
-{
-    return std::fabs(dx) + std::fabs(dy) < coordTolerance;
-}
-
-}  // namespace
-
-double angle_to(double x1, double y1, double x2, double y2)
-{
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    if (coincide(dx, dy)) return 0.0;
-    double a = portable_atan2(dy, dx);
-    if (a < 0.0) a += storedTwoPiWrap;
-    return a;
-}
-
-bool has_direction(const LineRecord& line)
-{
-    return !coincide(line.x2 - line.x1, line.y2 - line.y1);
-}
-
 LineRecord line_as_drawn(const LineRecord& stored)
 {
     if (!has_direction(stored)) return stored;
@@ -83,70 +55,15 @@ LineRecord line_as_drawn(const LineRecord& stored)
     return line;
 }
 
-double line_residue(Point p, const LineRecord& line)
+double drawn_residue(Point p, const LineRecord& stored)
 {
-    return line.dist - p.x * line.nx - p.y * line.ny;
-}
-
-double stored_line_error(Point p, const LineRecord& stored)
-{
-    // The stored direction is off the drawn one by at most the near-axis
-    // snap (fineTolerance, compared with its cosine or sine), the stored
-    // quarter turn (2.7e-8) and the stored 2 pi (7.2e-9); the general case's
-    // intercept adds the rounding of a tangent, bounded where the normal's
-    // y component, the direction's cosine, is not tiny.
-    const bool axisNormal = stored.nx == 0.0 || stored.ny == 0.0;
-    if (!axisNormal && !(std::fabs(stored.ny) >= 1e-6)) return HUGE_VAL;
-    const double turn = std::fabs(fineTolerance) + 4e-8 + 1e-9;
-    const double reach = std::fabs(p.x) + std::fabs(p.y) + 2.0 * (std::fabs(stored.x1) + std::fabs(stored.y1));
-    const double rounding = 1e-12 * (reach + std::fabs(stored.dist) + std::fabs(stored.x2) + std::fabs(stored.y2));
-    const double error = turn * reach + rounding;
-    return std::isfinite(error) ? error : HUGE_VAL;
-}
-
-double residue_for_test(Point p, const LineRecord& stored, double threshold)
-{
-    const double residue = line_residue(p, stored);
-    const double error = stored_line_error(p, stored);
-    const double apart = std::fabs(std::fabs(residue) - threshold);
-    if (apart > error) return residue;
     return line_residue(p, line_as_drawn(stored));
-}
-
-double unit_sign(double x)
-{
-    if (x == 0.0) return 1.0;
-    return x / std::fabs(x);
-}
-
-// t is the signed distance of p from the line along the normal, positive on
-// the side the normal points away from (the origin's side when dist > 0).
-Point foot_on_line(Point p, const LineRecord& line)
-{
-    const double t = line.dist - p.x * line.nx - p.y * line.ny;
-    return {p.x + t * line.nx, p.y + t * line.ny};
 }
 
 Point point_toward(Point p, const ArcRecord& arc)
 {
     const SinCos a = portable_sin_cos(angle_to(arc.cx, arc.cy, p.x, p.y));
     return {arc.cx + arc.r * a.cos, arc.cy + arc.r * a.sin};
-}
-
-void swap_doubles(double& a, double& b)
-{
-    const double t = a;
-    a = b;
-    b = t;
-}
-
-// For angles in [0, 2pi) the sign of (b - a)(c - a)(c - b) tells whether b
-// lies on the counter-clockwise sweep from a to c. A zero product (two equal
-// angles) counts as 1.
-int ccw_order(double a, double b, double c)
-{
-    const double q = (b - a) * (c - a) * (c - b);
-    return unit_sign(q) > 0.0 ? 1 : 0;
 }
 
 // Near-axis directions (cosine or sine strictly below fineTolerance) are
