@@ -11,11 +11,20 @@ struct Point {
     double x, y;
 };
 
+// The terms of stored_line_error for one stored line.
+struct StoredLineError {
+    double perReach, base;
+};
+
 struct LineRecord {
     double x1, y1, x2, y2;  // end points as read
     double dirAngle;        // (x1, y1) -> (x2, y2), in [0, 6.2831853)
-    double normalAngle;     // set on the line-line construction's copies only
     double nx, ny, dist;    // nx*x + ny*y = dist, unit normal, dist >= 0
+    // Beyond the nine doubles of the record: the terms of stored_line_error
+    // (StoredLineError's perReach and base), derived by normalize_line with
+    // the normal form, so that the tests against the line as drawn do not
+    // derive them again for every point.
+    double errorPerReach, errorBase;
 };
 
 struct ArcRecord {
@@ -122,7 +131,8 @@ inline int ccw_order(double a, double b, double c)
     const double q = (b - a) * (c - a) * (c - b);
     return unit_sign(q) > 0.0 ? 1 : 0;
 }
-// Fills dirAngle and the normal form nx, ny, dist from the end points.
+// Fills dirAngle and the normal form nx, ny, dist from the end points, and
+// the stored form's error terms errorPerReach and errorBase.
 void normalize_line(LineRecord& line);
 
 // The line through its end points as drawn, in normal form: the unit normal
@@ -155,69 +165,10 @@ inline double line_residue(Point p, const LineRecord& line)
 // are decided by the stored residue wherever that is more than the bound
 // clear of their thresholds (never, for an infinite or NaN bound), without
 // forming the drawn line. A test of several points takes the terms once.
-struct StoredLineError {
-    double perReach, base;
-};
-// Let P1 be the first end point, n the stored unit normal and m the normal
-// of the line as drawn (computed from the end points' difference and
-// turned to agree with n, so that the angle between them is at most a
-// quarter turn). The stored residue of p is n.(A - p) for a point A of the
-// stored line, the drawn one m.(P1 - p), so they differ by
-//     (P1 - p).(n - m) + n.(A - P1),
-// at most |P1 - p| |n - m| + |n.(A - P1)|, where n.(A - P1) is how far the
-// stored line misses P1. With `turn` a bound on |n - m| (and, where the
-// stored line runs through the origin, on its miss of P1 per |P1|), and
-// |P1 - p| <= |p.x| + |p.y| + |x1| + |y1|, the difference is at most
-//     turn * (|p.x| + |p.y| + 2 (|x1| + |y1|)) + 1e-12 * (|p.x| + |p.y| + 3 (|x1| + |y1|)).
-// The second term covers every rounding, each a few ulps (1e-16) of |p|,
-// |P1| or a stored or drawn dist (at most |P1| and an ulp): the stored
-// normal and intercept from correctly rounded sin, cos and tan (where the
-// tangent enters, |ny| >= 1e-6; beyond that no bound is claimed) and its
-// miss of P1, the drawn normal (an end points' difference is exact or
-// within an ulp of itself, so its direction is within a few ulps of the
-// line's), the drawn dist, both residues' evaluation (three roundings each)
-// and this bound's own. Every term so exceeds what it bounds by a relative
-// 5e-13 at least (the rounding term's hundredfold, the 1e-12 added to a
-// turn below 2, and |n - m| never exceeds 2), far above the ulp by which a
-// comparison with the bound (the gap of a residue from a threshold) is
-// rounded. The turn, from the record alone:
-// - An axis normal (nx or ny exactly 0): the line was snapped to the axis
-//   through P1 (or drawn exactly along +x), which it then holds exactly.
-//   The drawn line meets that axis at the angle a whose tangent is the end
-//   points' difference across the axis over the one along it, and
-//   |n - m| = 2 sin(a/2) <= tan a. This holds whatever tolerance chose the
-//   snap (the one in force when the line was read, not necessarily now),
-//   and it is 0 for a line drawn exactly along the axis.
-// - A line through the origin (dist 0): its normal was turned by the
-//   stored quarter turn, 2.68e-8 short of pi/2, and the stored line misses
-//   P1 by as much times |P1|; with a wrap's 7.18e-9, 3.5e-8 covers both.
-// - Otherwise the direction angle is within 1e-15 rad of the end points'
-//   direction (a correctly rounded atan2 of differences rounded by an ulp;
-//   the rounding term holds that), less the stored 2 pi's shortfall of
-//   7.18e-9 where it was wrapped: every angle below 3.14159264 (6.2831853 -
-//   pi, less a margin) is not wrapped.
-// An infinite or NaN term (a far end point, no bound claimed, or an axis
-// line whose end points coincide, which is its own drawn line) makes the
-// bound infinite or NaN, and every test then forms the drawn line: each
-// takes the stored residue only where its gap is more than the bound.
+// The terms that normalize_line derived for the record (see there).
 inline StoredLineError stored_line_error_terms(const LineRecord& stored)
 {
-    constexpr double rounding = 1e-12;
-    constexpr double quarterTurnTurn = 3.5e-8;
-    constexpr double wrapTurn = 7.3e-9;
-    constexpr double unwrappedBelow = 3.14159264;
-    double turn;
-    if (stored.ny == 0.0)  // the vertical through P1
-        turn = std::fabs(stored.x2 - stored.x1) / std::fabs(stored.y2 - stored.y1);
-    else if (stored.nx == 0.0)  // the horizontal through P1
-        turn = std::fabs(stored.y2 - stored.y1) / std::fabs(stored.x2 - stored.x1);
-    else if (!(std::fabs(stored.ny) >= 1e-6))
-        turn = HUGE_VAL;
-    else if (stored.dist == 0.0)
-        turn = quarterTurnTurn;
-    else
-        turn = stored.dirAngle < unwrappedBelow ? 0.0 : wrapTurn;
-    return {turn + rounding, (2.0 * turn + 3.0 * rounding) * (std::fabs(stored.x1) + std::fabs(stored.y1))};
+    return {stored.errorPerReach, stored.errorBase};
 }
 inline double stored_line_error(Point p, const StoredLineError& error)
 {

@@ -66,6 +66,64 @@ Point point_toward(Point p, const ArcRecord& arc)
     return {arc.cx + arc.r * a.cos, arc.cy + arc.r * a.sin};
 }
 
+namespace {
+
+// Let P1 be the first end point, n the stored unit normal and m the normal
+// of the line as drawn (computed from the end points' difference and
+// turned to agree with n, so that the angle between them is at most a
+// quarter turn). The stored residue of p is n.(A - p) for a point A of the
+// stored line, the drawn one m.(P1 - p), so they differ by
+//     (P1 - p).(n - m) + n.(A - P1),
+// at most |P1 - p| |n - m| + |n.(A - P1)|, where n.(A - P1) is how far the
+// stored line misses P1. With `turn` a bound on |n - m| (and, where the
+// stored line runs through the origin, on its miss of P1 per |P1|), and
+// |P1 - p| <= |p.x| + |p.y| + |x1| + |y1|, the difference is at most
+//     turn * (|p.x| + |p.y| + 2 (|x1| + |y1|)) + 1e-12 * (|p.x| + |p.y| + 3 (|x1| + |y1|)).
+// The second term covers every rounding, each a few ulps (1e-16) of |p|,
+// |P1| or a stored or drawn dist (at most |P1| and an ulp): the stored
+// normal and intercept from correctly rounded sin, cos and tan (where the
+// tangent enters, |ny| >= 1e-6; beyond that no bound is claimed) and its
+// miss of P1, the drawn normal (an end points' difference is exact or
+// within an ulp of itself, so its direction is within a few ulps of the
+// line's), the drawn dist, both residues' evaluation (three roundings each)
+// and this bound's own. Every term so exceeds what it bounds by a relative
+// 5e-13 at least (the rounding term's hundredfold, the 1e-12 added to a
+// turn below 2, and |n - m| never exceeds 2), far above the ulp by which a
+// comparison with the bound (the gap of a residue from a threshold) is
+// rounded. The turn, by the way normalize_line made the form:
+// - An axis normal (nx or ny exactly 0): the line was snapped to the axis
+//   through P1 (or, with no snap, drawn exactly along +x), which it then
+//   holds exactly.
+//   The drawn line meets that axis at the angle a whose tangent is the end
+//   points' difference across the axis over the one along it, and
+//   |n - m| = 2 sin(a/2) <= tan a. This holds whatever tolerance chose the
+//   snap (the one in force when the line was read, not necessarily now),
+//   and it is 0 for a line drawn exactly along the axis.
+// - A line through the origin (k exactly 0): its normal was turned by the
+//   stored quarter turn, 2.68e-8 short of pi/2, and the stored line misses
+//   P1 by as much times |P1|; with a wrap's 7.18e-9, 3.5e-8 covers both.
+// - Otherwise the direction angle is within 1e-15 rad of the end points'
+//   direction (a correctly rounded atan2 of differences rounded by an ulp;
+//   the rounding term holds that), less the stored 2 pi's shortfall of
+//   7.18e-9 where it was wrapped: every angle below 3.14159264 (6.2831853 -
+//   pi, less a margin) is not wrapped.
+// An infinite or NaN term (a far end point, no bound claimed, or an axis
+// line whose end points coincide, which is its own drawn line) makes the
+// bound infinite or NaN, and every test then forms the drawn line: each
+// takes the stored residue only where its gap is more than the bound.
+constexpr double rounding = 1e-12;
+constexpr double quarterTurnTurn = 3.5e-8;
+constexpr double wrapTurn = 7.3e-9;
+constexpr double unwrappedBelow = 3.14159264;
+
+void set_stored_error(LineRecord& line, double turn)
+{
+    line.errorPerReach = turn + rounding;
+    line.errorBase = (2.0 * turn + 3.0 * rounding) * (std::fabs(line.x1) + std::fabs(line.y1));
+}
+
+}  // namespace
+
 // Near-axis directions (cosine or sine strictly below fineTolerance) are
 // taken as exactly vertical or horizontal through the first end point; the
 // vertical test comes first. Otherwise the normal is the one pointing from
@@ -85,12 +143,14 @@ void normalize_line(LineRecord& line)
         line.nx = line.x1 < 0.0 ? -1.0 : 1.0;
         line.ny = 0.0;
         line.dist = std::fabs(line.x1);
+        set_stored_error(line, std::fabs(line.x2 - line.x1) / std::fabs(line.y2 - line.y1));
         return;
     }
     if (std::fabs(s) < fineTolerance) {
         line.nx = 0.0;
         line.ny = line.y1 < 0.0 ? -1.0 : 1.0;
         line.dist = std::fabs(line.y1);
+        set_stored_error(line, std::fabs(line.y2 - line.y1) / std::fabs(line.x2 - line.x1));
         return;
     }
 
@@ -104,4 +164,10 @@ void normalize_line(LineRecord& line)
         line.nx = std::fabs(s) * unit_sign(-k * c * s);
         line.ny = std::fabs(c) * unit_sign(k);
     }
+    double turn = k == 0.0 ? quarterTurnTurn : theta < unwrappedBelow ? 0.0 : wrapTurn;
+    // An exact axis normal (theta exactly 0 with no snap) is the axis line
+    // through P1 itself; a steep normal gets no bound.
+    if (line.nx == 0.0) turn = 0.0;
+    else if (!(std::fabs(line.ny) >= 1e-6)) turn = HUGE_VAL;
+    set_stored_error(line, turn);
 }

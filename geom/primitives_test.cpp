@@ -110,7 +110,7 @@ TEST_F(Primitives, UnitSignAndCcwOrder)
 
 LineRecord normalized(double x1, double y1, double x2, double y2)
 {
-    LineRecord line = {x1, y1, x2, y2, 0, 0, 0, 0, 0};
+    LineRecord line = {x1, y1, x2, y2, 0, 0, 0, 0, 0, 0};
     normalize_line(line);
     return line;
 }
