@@ -20,10 +20,9 @@ struct LineRecord {
     double x1, y1, x2, y2;  // end points as read
     double dirAngle;        // (x1, y1) -> (x2, y2), in [0, 6.2831853)
     double nx, ny, dist;    // nx*x + ny*y = dist, unit normal, dist >= 0
-    // Beyond the nine doubles of the record: the terms of stored_line_error
-    // (StoredLineError's perReach and base), derived by normalize_line with
-    // the normal form, so that the tests against the line as drawn do not
-    // derive them again for every point.
+    // The terms of stored_line_error (StoredLineError's perReach and base),
+    // derived by normalize_line with the normal form, so that the tests
+    // against the line as drawn do not derive them again for every point.
     double errorPerReach, errorBase;
 };
 
