@@ -21,7 +21,7 @@ const char usage[] =
     "fillet " FILLET_VERSION ": rounds a corner of a drawing for a CAD program.\n"
     "\n"
     "Usage: fillet [/P<folder>" FILLET_SEPARATOR "] [/R<radius>] [/B<batch file>]\n"
-    "  /P<folder>" FILLET_SEPARATOR "    the folder of the exchange file jwc_temp.txt, ending in its\n"
+    "  /P<folder>" FILLET_SEPARATOR "     the folder of the exchange file jwc_temp.txt, ending in its\n"
     "                  separator; without /P, the current folder\n"
     "  /R<radius>      the corner radius, in the drawing's units (5.0 without /R);\n"
     "                  after /B also stored in that batch file\n"
