@@ -362,12 +362,21 @@ inline __attribute__((always_inline)) double handed_over(const HandOver& number,
     // Past the longest number read here (its digits, a point), the general
     // conversion takes it from the start.
     const char* const limit = first + longDigits + 1;
-    const char* const point = digit_run(first, last, limit, w);
+    // An integer part of up to 7 digits, the common one, is valued only
+    // once the number is known to be read here.
+    std::uint64_t head = 0;
+    int headDigits = 8;
+    if (last - first >= 8) {
+        head = eight_characters(first);
+        headDigits = leading_digit_count(head);
+    }
+    const char* const point = headDigits < 8 ? first + headDigits : digit_run(first, last, limit, w);
     const std::ptrdiff_t n = point - first;
     if (point < last && is_digit(*point)) return general(number, last, stop);
     const bool mark = point < last && (*point == 'e' || *point == 'E');
     if (point == last || (*point != '.' && !mark)) {
         if (n < 8) {
+            if (headDigits < 8) w = headDigits == 0 ? 0 : leading_digit_value(head, headDigits);
             m = static_cast<double>(static_cast<std::int32_t>(w));
             *stop = point;
             return number.negative ? -m : m;
@@ -382,6 +391,13 @@ inline __attribute__((always_inline)) double handed_over(const HandOver& number,
     }
 #if FLT_EVAL_METHOD == 0
     else if (!mark) {
+        // A fraction too long for the exact reading, told before any of it
+        // is valued: a digit where the longest number read here has ended
+        // already, and sixteen digits after the point.
+        if (last - point > 16 && limit < last && is_digit(*limit) && n + 16 > longDigits &&
+            eight_digits(eight_characters(point + 1)) && eight_digits(eight_characters(point + 9)))
+            return general(number, last, stop);
+        if (headDigits < 8) w = headDigits == 0 ? 0 : leading_digit_value(head, headDigits);
         const char* const q = digit_run(point + 1, last, limit, w);
         if (q < last && is_digit(*q)) return general(number, last, stop);
         const std::ptrdiff_t k = q - point - 1;
