@@ -394,7 +394,7 @@ inline __attribute__((always_inline)) double handed_over(const HandOver& number,
         // A fraction too long for the exact reading, told before any of it
         // is valued: a digit where the longest number read here has ended
         // already, and sixteen digits after the point.
-        if (last - point > 16 && limit < last && is_digit(*limit) && n + 16 > longDigits &&
+        if (last - point > 16 && limit < last && is_digit(limit[-1]) && is_digit(*limit) && n + 16 > longDigits &&
             eight_digits(eight_characters(point + 1)) && eight_digits(eight_characters(point + 9)))
             return general(number, last, stop);
         if (headDigits < 8) w = headDigits == 0 ? 0 : leading_digit_value(head, headDigits);
