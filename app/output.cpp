@@ -33,6 +33,15 @@ const char* const statusMessages[] = {
     "\202\271\202\361\201B\n",
 };
 
+namespace {
+
+// What a hint follows: a space, ｺｰﾅR in half-width katakana as in the
+// messages, then ≦ (at most, status 1) or ≧ (at least, status 6).
+const char radiusAtMost[] = " \272\260\305R\201\205";
+const char radiusAtLeast[] = " \272\260\305R\201\206";
+
+}  // namespace
+
 OutcomeRecords arc_records(const FilletArc& arc)
 {
     // Centre, radius, start and end angle in degrees, then the constants 1
@@ -55,16 +64,26 @@ OutcomeRecords arc_records(const FilletArc& arc)
     return out;
 }
 
-// "he" and the message, its line feeds made CR LF. The messages are this
-// file's own and all fit; the bound only keeps the buffer safe.
-OutcomeRecords message_record(StatusCode status)
+// "he" and the message, its line feeds made CR LF; a hint goes before the
+// last line end. The messages are this file's own and all fit with the
+// longest hint (status 6 with seven characters: 55 bytes with its CR LF);
+// the bound only keeps the buffer safe.
+OutcomeRecords message_record(StatusCode status, const RadiusHint& hint)
 {
     OutcomeRecords out;
     char* p = out.bytes;
     char* const end = out.bytes + OutcomeRecords::capacity;
     *p++ = 'h';
     *p++ = 'e';
+    const char* tail = nullptr;
+    if (hint.size > 0 && status == RadiusTooLarge) tail = radiusAtMost;
+    if (hint.size > 0 && status == RadiusTooSmall) tail = radiusAtLeast;
     for (const char* m = statusMessages[status]; *m && end - p >= 2; ++m) {
+        if (tail && *m == '\n' && m[1] == '\0') {
+            for (const char* t = tail; *t && p < end; ++t) *p++ = *t;
+            for (int i = 0; i < hint.size && p < end; ++i) *p++ = hint.text[i];
+            if (end - p < 2) break;
+        }
         if (*m == '\n') *p++ = '\r';
         *p++ = *m;
     }
@@ -72,14 +91,16 @@ OutcomeRecords message_record(StatusCode status)
     return out;
 }
 
-StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, const FilletArc& arc)
+StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, const FilletArc& arc,
+                                 const RadiusHint& hint)
 {
-    return write_exchange_result(PathBuffer(exchangeDir, exchangeFileName), status, arc);
+    return write_exchange_result(PathBuffer(exchangeDir, exchangeFileName), status, arc, hint);
 }
 
-StatusCode write_exchange_result(const PathBuffer& path, StatusCode status, const FilletArc& arc)
+StatusCode write_exchange_result(const PathBuffer& path, StatusCode status, const FilletArc& arc,
+                                 const RadiusHint& hint)
 {
-    const OutcomeRecords records = status == Ok ? arc_records(arc) : message_record(status);
+    const OutcomeRecords records = status == Ok ? arc_records(arc) : message_record(status, hint);
     // A path too long for any file is one that cannot be opened.
     if (!path.fits() || !replace_file(path.c_str(), records.bytes, records.size)) return CannotOpenExchangeFile;
     return status;
