@@ -40,6 +40,29 @@ namespace {
 const char radiusAtMost[] = " \272\260\305R\201\205";
 const char radiusAtLeast[] = " \272\260\305R\201\206";
 
+bool names_radius(StatusCode status, const RadiusHint& hint)
+{
+    return hint.size > 0 && (status == RadiusTooLarge || status == RadiusTooSmall);
+}
+
+// Messages 1 and 6 with the radius that fits: the text without its line
+// feed (theirs is their only one), then the hint, then CR LF.
+OutcomeRecords message_with_radius(StatusCode status, const RadiusHint& hint)
+{
+    OutcomeRecords out;
+    char* p = out.bytes;
+    char* const end = out.bytes + OutcomeRecords::capacity - 2;  // room for CR LF
+    *p++ = 'h';
+    *p++ = 'e';
+    for (const char* m = statusMessages[status]; *m && *m != '\n' && p < end; ++m) *p++ = *m;
+    for (const char* t = status == RadiusTooLarge ? radiusAtMost : radiusAtLeast; *t && p < end; ++t) *p++ = *t;
+    for (int i = 0; i < hint.size && p < end; ++i) *p++ = hint.text[i];
+    *p++ = '\r';
+    *p++ = '\n';
+    out.size = static_cast<std::size_t>(p - out.bytes);
+    return out;
+}
+
 }  // namespace
 
 OutcomeRecords arc_records(const FilletArc& arc)
@@ -64,31 +87,27 @@ OutcomeRecords arc_records(const FilletArc& arc)
     return out;
 }
 
-// "he" and the message, its line feeds made CR LF; a hint goes before the
-// last line end. The messages are this file's own and all fit with the
-// longest hint (status 6 with seven characters: 55 bytes with its CR LF);
-// the bound only keeps the buffer safe.
-OutcomeRecords message_record(StatusCode status, const RadiusHint& hint)
+// "he" and the message, its line feeds made CR LF. The messages are this
+// file's own and all fit, with the longest hint too (status 6 with seven
+// characters: 55 bytes with its CR LF); the bound only keeps the buffer safe.
+OutcomeRecords message_record(StatusCode status)
 {
     OutcomeRecords out;
     char* p = out.bytes;
     char* const end = out.bytes + OutcomeRecords::capacity;
     *p++ = 'h';
     *p++ = 'e';
-    const char* tail = nullptr;
-    if (hint.size > 0 && status == RadiusTooLarge) tail = radiusAtMost;
-    if (hint.size > 0 && status == RadiusTooSmall) tail = radiusAtLeast;
     for (const char* m = statusMessages[status]; *m && end - p >= 2; ++m) {
-        if (tail && *m == '\n' && m[1] == '\0') {
-            for (const char* t = tail; *t && p < end; ++t) *p++ = *t;
-            for (int i = 0; i < hint.size && p < end; ++i) *p++ = hint.text[i];
-            if (end - p < 2) break;
-        }
         if (*m == '\n') *p++ = '\r';
         *p++ = *m;
     }
     out.size = static_cast<std::size_t>(p - out.bytes);
     return out;
+}
+
+OutcomeRecords message_record(StatusCode status, const RadiusHint& hint)
+{
+    return names_radius(status, hint) ? message_with_radius(status, hint) : message_record(status);
 }
 
 StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, const FilletArc& arc,
@@ -100,7 +119,9 @@ StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, con
 StatusCode write_exchange_result(const PathBuffer& path, StatusCode status, const FilletArc& arc,
                                  const RadiusHint& hint)
 {
-    const OutcomeRecords records = status == Ok ? arc_records(arc) : message_record(status, hint);
+    const OutcomeRecords records = status == Ok                  ? arc_records(arc)
+                                   : names_radius(status, hint) ? message_with_radius(status, hint)
+                                                                : message_record(status);
     // A path too long for any file is one that cannot be opened.
     if (!path.fits() || !replace_file(path.c_str(), records.bytes, records.size)) return CannotOpenExchangeFile;
     return status;

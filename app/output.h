@@ -34,7 +34,9 @@ OutcomeRecords arc_records(const FilletArc& arc);
 // The message record for a non-zero status, with a CR LF line end. For
 // status 1 and 6 with a hint, the message ends with a space, ｺｰﾅR, ≦ or ≧
 // and the hint's text before its line end; every other status ignores it.
-OutcomeRecords message_record(StatusCode status, const RadiusHint& hint = {});
+OutcomeRecords message_record(StatusCode status, const RadiusHint& hint);
+// The same without a hint: the record of every status but 1 and 6 with one.
+OutcomeRecords message_record(StatusCode status);
 
 // Replaces exchangeDir + "jwc_temp.txt" whole with the outcome: the arc
 // records for Ok, the message record otherwise, with hint where its status
