@@ -40,9 +40,9 @@ OutcomeRecords message_record(StatusCode status);
 
 // Replaces exchangeDir + "jwc_temp.txt" whole with the outcome: the arc
 // records for Ok, the message record otherwise, with hint where its status
-// takes one (see replace_file). When the
-// file cannot be opened for writing, is no regular file or cannot be written
-// in full, the host's bytes stay; the result is then CannotOpenExchangeFile.
+// takes one (see replace_file). When the file cannot be opened for writing,
+// is no regular file or cannot be written in full, the host's bytes stay;
+// the result is then CannotOpenExchangeFile.
 StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, const FilletArc& arc,
                                  const RadiusHint& hint = {});
 // The same for the exchange file's path, exchangeDir + "jwc_temp.txt" as

@@ -135,7 +135,8 @@ std::string reference(double value, bool up)
     if (n == 0 || q > 3) return "";
     if (q >= 0) return std::to_string(n) + std::string(static_cast<std::size_t>(q), '0');
     std::string digits = std::to_string(n);
-    if (digits.size() < static_cast<std::size_t>(1 - q)) digits.insert(0, static_cast<std::size_t>(1 - q) - digits.size(), '0');
+    const std::size_t width = static_cast<std::size_t>(1 - q);  // at least one digit before the point
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
     const std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(-q));
     std::string fraction = digits.substr(digits.size() - static_cast<std::size_t>(-q));
     fraction.erase(fraction.find_last_not_of('0') + 1);

@@ -3,8 +3,9 @@
 // three parts separated by NUL bytes; without a first NUL the run has no
 // "/R", without a second no "/B", so that inputs without NUL bytes reach the
 // reader. After each run the exchange file must hold exactly one of the
-// allowed forms (messages 1 and 6 with or without the radius that fits), and the batch file may differ from its input only in
-// characters 18 to 24 of its ninth line. The directory goes at exit.
+// allowed forms (messages 1 and 6 with or without the radius that fits),
+// and the batch file may differ from its input only in characters 18 to 24
+// of its ninth line. The directory goes at exit.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
