@@ -194,7 +194,7 @@ long long resident_bytes(pid_t pid)
 
 StartedTool start_tool(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options)
 {
-    const std::string exe = build_path(FILLET_EXE);
+    const std::string exe = options.executable.empty() ? build_path(FILLET_EXE) : options.executable;
     std::vector<std::string> command = options.wrapper;
     command.push_back(exe);
     command.insert(command.end(), args.begin(), args.end());

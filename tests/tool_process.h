@@ -43,6 +43,7 @@ struct RunOptions {
     long long fileSizeLimit = -1;      // POSIX: the child's RLIMIT_FSIZE in bytes; -1 for none
     int umask = -1;                    // POSIX: the child's umask; -1 keeps the tests'
     std::vector<std::string> wrapper;  // POSIX: a command that runs the tool (strace ...), found on PATH
+    std::string executable;            // POSIX: a copy of the tool to run instead of the built one
     // The hang guard: the run is killed after 10 s, or (POSIX) once it holds
     // 1 GiB of memory, and the result says why. A fault guard, not a speed goal.
     bool guarded = false;
