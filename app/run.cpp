@@ -51,7 +51,9 @@ StatusCode take_options(int argc, const char* const* argv, Options& options)
         } else if (has_option(arg, "/R")) {
             // Set at once; written back only when a "/B" stood before it, and
             // only a usable radius, so that one typo does not break every
-            // later run that reads the batch file.
+            // later run that reads the batch file. A batch file whose ninth
+            // line is no radius line keeps no radius: this one is used all
+            // the same.
             const char* const end = value + std::strlen(value);
             const char* stop = nullptr;
             radius = read_number(value, end, &stop);
@@ -64,7 +66,10 @@ StatusCode take_options(int argc, const char* const* argv, Options& options)
             BatchRadius field;
             if (read_batch_radius(options.batchPath, field) != Ok) {
                 status = BatchFileNotFound;
-            } else if (field.present) {  // a file too short for the field leaves the radius as it was
+            } else {
+                // No number where the field belongs (a ninth line too short
+                // for it, or none) is no radius either: the run reports it
+                // rather than use one the drafter does not see in the file.
                 radius = field.value;
                 options.radiusIsNumber = field.isNumber;
             }
