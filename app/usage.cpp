@@ -45,6 +45,9 @@ bool answer_query(int argc, const char* const* argv)
 {
     if (argc != 2) return false;
     const char* const arg = argv[1];
+    // A run's options start with '/' and a capital ('/P', '/R', ...): told
+    // apart by two characters before any whole comparison.
+    if ((arg[0] != '/' || arg[1] != '?') && (arg[0] != '-' || (arg[1] != 'h' && arg[1] != '-'))) return false;
     const char* answer = nullptr;
     if (std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)
         answer = usage;

@@ -508,7 +508,16 @@ double read_number(const char* begin, const char* end, const char** stop)
     return handed_over(number, end, stop);
 }
 
-const char* read_closed_number(const char* p, const char* end, double* value)
+namespace {
+
+// Whether c, after an integer's digits, lets it go on: a digit, a point or
+// an exponent mark.
+inline bool continues_integer(char c)
+{
+    return is_digit(c) || c == '.' || c == 'e' || c == 'E';
+}
+
+__attribute__((noinline)) const char* read_closed_number_scanned(const char* p, const char* end, double* value)
 {
     NumberState state = NumberState::Start;
     HandOver number;
@@ -521,6 +530,25 @@ const char* read_closed_number(const char* p, const char* end, double* value)
     if (stop == end || *stop == 'e' || *stop == 'E') return nullptr;
     *value = v;
     return stop;
+}
+
+}  // namespace
+
+const char* read_closed_number(const char* p, const char* end, double* value)
+{
+    // One or two digits alone, the most common numbers of a drawing, taken
+    // before the scanner and its registers are set up.
+    if (end - p >= 2 && is_digit(p[0])) {
+        if (!continues_integer(p[1])) {
+            *value = static_cast<double>(p[0] - '0');
+            return p + 1;
+        }
+        if (end - p >= 3 && is_digit(p[1]) && !continues_integer(p[2])) {
+            *value = static_cast<double>((p[0] - '0') * 10 + (p[1] - '0'));
+            return p + 2;
+        }
+    }
+    return read_closed_number_scanned(p, end, value);
 }
 
 const char* closed_number_end(const char* p, const char* end)
