@@ -510,6 +510,10 @@ double layer_scale(int group)
     if (at < 0) return 0.0;  // a scale the record does not give
     const char* const begin = scaleTable.text + at;
     const std::size_t rest = static_cast<std::size_t>(scaleTable.text + scaleTable.length - begin);
+    // One digit alone, the common scale, needs no search for the token's end.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (digit(begin[0]) && (rest == 1 || (!digit(begin[1]) && begin[1] != '.' && begin[1] != 'e' && begin[1] != 'E')))
+        return static_cast<double>(begin[0] - '0');
     const void* space = std::memchr(begin, ' ', rest);
     return read_number(begin, space ? static_cast<const char*>(space) : begin + rest);
 }
