@@ -346,13 +346,16 @@ constexpr double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
 // those with an exponent. The integers go through a signed type: the
 // conversion of an unsigned one adds a correction, done in the x87 unit on
 // 32-bit x86.
+// oneDigit: whether one digit alone is looked for first; where the caller
+// has taken it already, the integer path gives the same value.
+template <bool oneDigit = true>
 inline __attribute__((always_inline)) double handed_over(const HandOver& number, const char* last,
                                                          const char** stop)
 {
     const char* const first = number.first;
     double m = 0.0;
     // One digit alone, the most common number of all.
-    if (last - first >= 2 && !is_digit(first[1]) && is_digit(first[0]) && first[1] != '.' && first[1] != 'e' &&
+    if (oneDigit && last - first >= 2 && !is_digit(first[1]) && is_digit(first[0]) && first[1] != '.' && first[1] != 'e' &&
         first[1] != 'E') {
         m = static_cast<double>(first[0] - '0');
         *stop = first + 1;
@@ -508,47 +511,19 @@ double read_number(const char* begin, const char* end, const char** stop)
     return handed_over(number, end, stop);
 }
 
-namespace {
-
-// Whether c, after an integer's digits, lets it go on: a digit, a point or
-// an exponent mark.
-inline bool continues_integer(char c)
-{
-    return is_digit(c) || c == '.' || c == 'e' || c == 'E';
-}
-
-__attribute__((noinline)) const char* read_closed_number_scanned(const char* p, const char* end, double* value)
+const char* read_closed_number_scanned(const char* p, const char* end, double* value)
 {
     NumberState state = NumberState::Start;
     HandOver number;
     scan_number(state, p, end, number);
     if (!number.first) return nullptr;
     const char* stop = nullptr;
-    const double v = handed_over(number, end, &stop);
+    const double v = handed_over<false>(number, end, &stop);
     // A number that ends at the end, or at an e with no digit after it, may
     // go on in the next piece.
     if (stop == end || *stop == 'e' || *stop == 'E') return nullptr;
     *value = v;
     return stop;
-}
-
-}  // namespace
-
-const char* read_closed_number(const char* p, const char* end, double* value)
-{
-    // One or two digits alone, the most common numbers of a drawing, taken
-    // before the scanner and its registers are set up.
-    if (end - p >= 2 && is_digit(p[0])) {
-        if (!continues_integer(p[1])) {
-            *value = static_cast<double>(p[0] - '0');
-            return p + 1;
-        }
-        if (end - p >= 3 && is_digit(p[1]) && !continues_integer(p[2])) {
-            *value = static_cast<double>((p[0] - '0') * 10 + (p[1] - '0'));
-            return p + 2;
-        }
-    }
-    return read_closed_number_scanned(p, end, value);
 }
 
 const char* closed_number_end(const char* p, const char* end)

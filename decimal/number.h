@@ -121,7 +121,24 @@ inline double read_number(const char* begin, const char* end)
 // that character. nullptr when p holds no number, and for one that runs on
 // to end, where the next piece could go on with it. The common numbers of a
 // drawing, read with no scanner state.
-const char* read_closed_number(const char* p, const char* end, double* value);
+const char* read_closed_number_scanned(const char* p, const char* end, double* value);
+inline const char* read_closed_number(const char* p, const char* end, double* value)
+{
+    // One or two digits alone, ended by a space or a line's end: the most
+    // common numbers of a drawing, taken before the scanner is set up.
+    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+    if (end - p >= 3 && digit(p[0])) {
+        if (static_cast<unsigned char>(p[1]) <= ' ') {
+            *value = static_cast<double>(p[0] - '0');
+            return p + 1;
+        }
+        if (static_cast<unsigned char>(p[2]) <= ' ' && digit(p[1])) {
+            *value = static_cast<double>((p[0] - '0') * 10 + (p[1] - '0'));
+            return p + 2;
+        }
+    }
+    return read_closed_number_scanned(p, end, value);
+}
 // Where the number at p ends, when it is complete (see NumberScanner) and a
 // character follows it before end; nullptr otherwise. Only found, not read.
 const char* closed_number_end(const char* p, const char* end);
