@@ -81,12 +81,12 @@ StatusCode take_options(int argc, const char* const* argv, Options& options)
 // The base-point search, then the radius check, then the construction. The
 // radius is checked only once the base point is found, so that every
 // earlier outcome stays as it is.
-StatusCode locate_and_construct(std::int16_t mode, StatusCode (*construct)(FilletArc&), bool validRadius)
+StatusCode locate_and_construct(std::int16_t mode, FilletOutcome (*construct)(double, FilletArc&), bool validRadius)
 {
     const StatusCode status = find_base_point(mode);
     if (status != Ok) return status;
     if (!validRadius) return RadiusNotValid;
-    return construct(resultArc);
+    return construct(radius, resultArc).status;
 }
 
 }  // namespace

@@ -20,14 +20,14 @@ void load(const std::string& records, std::int16_t mode)
     radius = 2.0;  // fits every corner below
 }
 
-template <StatusCode (*construct)(FilletArc&)>
+template <FilletOutcome (*construct)(double, FilletArc&)>
 void run(benchmark::State& state, const char* records, std::int16_t mode)
 {
     load(records, mode);
     FilletArc arc = {};
-    if (construct(arc) != Ok) state.SkipWithError("the corner does not fit");
+    if (construct(radius, arc).status != Ok) state.SkipWithError("the corner does not fit");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(construct(arc));
+        benchmark::DoNotOptimize(construct(radius, arc));
         benchmark::DoNotOptimize(arc);
     }
 }

@@ -5,22 +5,65 @@
 #include <cmath>
 
 #include "decimal/e_format.h"
-#include "fillet/fillet.h"
 #include "geom/elements.h"
 #include "math/portable_math.h"
 
-bool arcFromDrawnLines = false;
-
-double side_sign(const LineRecord& line, Point side)
+double side_sign(const LineRecord& stored, Point side)
 {
     // Residue of the side point: positive against the normal's direction.
-    return unit_sign(line.dist - (side.x * line.nx + side.y * line.ny));
+    const double residue = stored.dist - (side.x * stored.nx + side.y * stored.ny);
+    const double kept = unit_sign(residue);
+    // The drawn residue is off the stored one by at most the stored form's
+    // error: where the stored one is farther from 0, they agree in sign.
+    if (std::fabs(residue) > stored_line_error(side, stored)) return kept;
+    const double drawn = line_residue(side, line_as_drawn(stored));
+    if (std::fabs(drawn) > coordTolerance && unit_sign(drawn) != kept) return unit_sign(drawn);
+    return kept;
 }
 
-LineRecord offset_line(const LineRecord& line, Point side, double r)
+bool touches_drawn_line(Point centre, double r, const LineRecord& stored)
 {
-    LineRecord moved = line;
-    double d = line.dist - side_sign(line, side) * r;
+    const double residue = std::fabs(line_residue(centre, stored));
+    const double error = stored_line_error(centre, stored);
+    const double gap = std::fabs(residue - r);
+    if (gap <= coordTolerance - error) return true;
+    if (gap > coordTolerance + error) return false;
+    return std::fabs(std::fabs(line_residue(centre, line_as_drawn(stored))) - r) <= coordTolerance;
+}
+
+UsedLine use_line(const LineRecord& stored, Point side, LineForm form, bool directions)
+{
+    UsedLine used = {form, stored, side_sign(stored, side), 0.0, 0.0, 0.0, 0.0};
+    if (form == LineForm::Kept) {
+        if (!directions) return used;
+        // Along the stored direction and its reverse; the reverse is taken
+        // with the stored pi, so it lies off the line by about 4.6e-8 rad.
+        const SinCos along = portable_sin_cos(stored.dirAngle);
+        const SinCos back = portable_sin_cos(stored.dirAngle + storedPi);
+        used.ux = along.cos;
+        used.uy = along.sin;
+        used.backx = back.cos;
+        used.backy = back.sin;
+        return used;
+    }
+    used.line = line_as_drawn(stored);
+    // The drawn normal agrees with the stored one, which may point either
+    // way round the direction from the first end point to the second.
+    used.ux = used.line.ny;
+    used.uy = -used.line.nx;
+    if ((stored.x2 - stored.x1) * used.ux + (stored.y2 - stored.y1) * used.uy < 0.0) {
+        used.ux = -used.ux;
+        used.uy = -used.uy;
+    }
+    used.backx = -used.ux;
+    used.backy = -used.uy;
+    return used;
+}
+
+LineRecord offset_line(const UsedLine& used, double r)
+{
+    LineRecord moved = used.line;
+    double d = used.line.dist - used.side * r;
     if (d < 0.0) {
         d = std::fabs(d);
         moved.nx = -moved.nx;
@@ -80,24 +123,6 @@ bool is_finite_arc(const FilletArc& arc)
 {
     return std::isfinite(arc.cx) && std::isfinite(arc.cy) && std::isfinite(arc.r) &&
            std::isfinite(arc.startAngle) && std::isfinite(arc.endAngle);
-}
-
-DrawnLine drawn_line(const LineRecord& stored, Point side, double r)
-{
-    const double dx = stored.x2 - stored.x1;
-    const double dy = stored.y2 - stored.y1;
-    const double length = portable_hypot(dx, dy);
-    DrawnLine drawn = {stored, dx / length, dy / length, 0.0};
-    LineRecord& line = drawn.line;
-    line.nx = -drawn.uy;
-    line.ny = drawn.ux;
-    if (line.nx * stored.nx + line.ny * stored.ny < 0.0) {
-        line.nx = -line.nx;
-        line.ny = -line.ny;
-    }
-    line.dist = line.nx * stored.x1 + line.ny * stored.y1;
-    drawn.offsetDist = line.dist - side_sign(stored, side) * r;
-    return drawn;
 }
 
 // When t1's direction lies on the counter-clockwise sweep from t0's to the
@@ -162,39 +187,48 @@ bool angles_print_equal(const FilletArc& arc)
     return gap == 0.0 || gap == fullTurnDegrees;
 }
 
-StatusCode finish_fillet(Point base, const Candidate& c, double r, FilletArc& out)
+namespace {
+
+// A candidate's arc as the acceptance writes it, and whether it is accepted.
+FilletArc arc_of(Point base, const Candidate& c, double r, Acceptance acceptance)
 {
-    const FilletArc arc = arc_facing(base, c, r);
-    if (!is_finite_arc(arc)) return RadiusTooLarge;  // never write inf or nan
-    out = arc;
-    return Ok;
+    return acceptance == Acceptance::FacingBase ? arc_facing(base, c, r) : short_arc(c, r);
 }
 
-StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt candidate, double r,
-                         FilletArc& out, bool* neitherRounds)
+bool accepted(Point base, const FilletArc& arc, Acceptance acceptance)
 {
-    if (neitherRounds) *neitherRounds = false;
-    const double d1 = portable_hypot(side.x - q1.x, side.y - q1.y);
-    const double d2 = portable_hypot(side.x - q2.x, side.y - q2.y);
-    const bool firstNearer = d1 < d2;
-    FilletArc arc = {};
-    const StatusCode status = finish_fillet(base, candidate(firstNearer ? q1 : q2), r, arc);
-    if (status != Ok) return status;
-    if (above_tolerance(r)) {
-        // The nearer candidate can be the fillet of the elements' other
-        // crossing: seen from the base point it is then a major arc.
-        if (!rounds_corner(arc)) {
-            FilletArc other = {};
-            if (finish_fillet(base, candidate(firstNearer ? q2 : q1), r, other) != Ok || !rounds_corner(other)) {
-                if (neitherRounds) *neitherRounds = true;
-                return angles_print_equal(arc) ? RadiusTooLarge : BasePointNotAtIntersection;
-            }
-            arc = other;
-        }
-        // Contact points in one direction from the centre: the offset
-        // circles as good as touch, and the record would read as a circle.
-        if (angles_print_equal(arc)) return RadiusTooLarge;
+    if (!is_finite_arc(arc)) return false;
+    return acceptance == Acceptance::FacingBase ? rounds_corner(arc) : faces_within_tolerance(base, arc);
+}
+
+}  // namespace
+
+Chosen choose(Point base, Point side, Point q1, Point q2, const CandidateAt& candidate, double r,
+              Acceptance acceptance)
+{
+    // One crossing (two lines) is its own other candidate: a tie, q2.
+    const bool one = q1.x == q2.x && q1.y == q2.y;
+    const bool firstNearer =
+        !one && portable_hypot(side.x - q1.x, side.y - q1.y) < portable_hypot(side.x - q2.x, side.y - q2.y);
+    Chosen chosen = {Choice::Chosen, arc_of(base, candidate(firstNearer ? q1 : q2), r, acceptance), false};
+    if (!is_finite_arc(chosen.arc)) {  // never write inf or nan
+        chosen.choice = Choice::NotFinite;
+        return chosen;
     }
-    out = arc;
-    return Ok;
+    if (!above_tolerance(r)) return chosen;
+    // The nearer candidate can be the fillet of the elements' other
+    // crossing: seen from the base point it is then a major arc.
+    if (!accepted(base, chosen.arc, acceptance)) {
+        const FilletArc other = arc_of(base, candidate(firstNearer ? q2 : q1), r, acceptance);
+        if (!accepted(base, other, acceptance)) {
+            chosen.choice = Choice::NoneRounds;
+            chosen.nearerAsOne = angles_print_equal(chosen.arc);
+            return chosen;
+        }
+        chosen.arc = other;
+    }
+    // Contact points in one direction from the centre: the offset elements
+    // as good as touch, and the record would read as a circle.
+    if (angles_print_equal(chosen.arc)) chosen.choice = Choice::PrintsAsOne;
+    return chosen;
 }

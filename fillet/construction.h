@@ -1,29 +1,54 @@
 // fillet/construction.h: steps shared by the constructions.
 #pragma once
 
-#include "geom/status.h"
+#include <cmath>
+
+#include "fillet/fillet.h"
 #include "geom/geom.h"
+#include "geom/status.h"
 
 // +1 when side lies against line's normal (on the origin's side of a line
 // that misses the origin) or exactly on the line, -1 on the side the normal
-// points to: which way the fillet's offsets move.
-double side_sign(const LineRecord& line, Point side);
-// A copy of line whose normal form is the line moved by r towards side (a
-// side point exactly on the line counts as on the origin's side), kept in
-// the form dist >= 0.
-LineRecord offset_line(const LineRecord& line, Point side, double r);
+// points to: which way the fillet's offsets move. By the stored residue,
+// unless the side point lies farther than coordTolerance from the line as
+// drawn, on the other side of it.
+double side_sign(const LineRecord& stored, Point side);
+// True when a circle of radius r about centre touches the stored line as
+// drawn: its distance from the line through the end points is r within
+// coordTolerance. An arc placed by the stored form can miss it: the stored
+// form is turned about its first end point, and the second candidate of a
+// line and a circle is taken along the stored pi, which moves it off the
+// offset line by 4.6e-8 times the half chord.
+bool touches_drawn_line(Point centre, double r, const LineRecord& stored);
+
+// Which form of a picked line a construction works with.
+enum class LineForm {
+    Kept,   // the stored record: normal form and direction angle
+    Drawn,  // through the end points, no stored constant
+};
+// A line as a construction uses it: the normal form for the offset and the
+// contact points, the side, and the directions along it in which the two
+// crossings with an offset circle lie.
+struct UsedLine {
+    LineForm form;
+    LineRecord line;      // nx, ny, dist; for the drawn form dist may be negative
+    double side;          // side_sign of the stored line
+    double ux, uy;        // along the line (where asked for)
+    double backx, backy;  // the reverse
+};
+// The directions are filled only when asked for, or for the drawn form.
+UsedLine use_line(const LineRecord& stored, Point side, LineForm form, bool directions);
+// A copy of the used line whose normal form is the line moved by r towards
+// the side point, kept in the form dist >= 0.
+LineRecord offset_line(const UsedLine& line, double r);
 // The radius of the circle concentric with arc on which the centre of a
 // circle of radius r touching it on side's side lies: arc.r + r outside or
 // on the circle, arc.r - r inside.
 double offset_radius(const ArcRecord& arc, Point side, double r);
 
-// With the sides that the side point chose fixed, every radius test of a
-// construction is linear in the radius, so the radii that pass them all form
-// the open interval (lower, upper); none pass when `any` is false.
-struct PassingRadii {
-    bool any;
-    double lower, upper;  // -inf or +inf where a side has no bound
-};
+// What a construction without a radius test, or whose radius passed them
+// all, returns as its passing radii: every radius.
+constexpr PassingRadii everyRadius = {true, -HUGE_VAL, HUGE_VAL};
 // The failure to report when radius r failed a radius test:
 // RadiusTooSmall when some larger radius passes every test, otherwise
 // RadiusTooLarge.
@@ -38,9 +63,18 @@ struct Candidate {
 // the angles to degrees. The arc is a rounding of the corner at base when
 // that sweep is less than half a turn.
 FilletArc arc_facing(Point base, const Candidate& c, double r);
+// The arc of radius r about c.centre between its contact points that
+// sweeps less than half a turn, whichever way the base point lies.
+FilletArc short_arc(const Candidate& c, double r);
 // True when the arc sweeps less than half a turn, as every fillet of a
 // corner does.
 bool rounds_corner(const FilletArc& arc);
+// True when the direction of base from the arc's centre lies on the arc
+// widened on each side by the angle that coordTolerance subtends at base's
+// distance from the centre: the base point lies only within that tolerance
+// of the elements, so near a flat or tangent corner its direction can fall
+// just outside the real fillet.
+bool faces_within_tolerance(Point base, const FilletArc& arc);
 // The sweep and the angles written decide an outcome only for a radius
 // above the coordinate tolerance: below it the contact points and the base
 // point coincide with the centre for angle_to, and the angles are 0.
@@ -48,46 +82,42 @@ bool above_tolerance(double r);
 // True when the arc record would carry start and end angles that read as the
 // same direction, which a host may take for a full circle.
 bool angles_print_equal(const FilletArc& arc);
-
-// The line through its end points as drawn, in normal form: the unit
-// normal from the end points' difference, turned to agree with the stored
-// normal, and beside it the distance moved by r towards the side point, on
-// the side that the stored residue chose. The stored direction was taken
-// with the rounded 6.2831853 and turns the line by about 7.2e-9 rad about
-// its first end point; far from that point, or where a flat or tangent
-// corner magnifies the turn, the drawn line is the better one.
-struct DrawnLine {
-    LineRecord line;    // nx, ny, dist only; dist may be negative
-    double ux, uy;      // unit direction from the first end point to the second
-    double offsetDist;  // the same line moved by r towards the side point
-};
-DrawnLine drawn_line(const LineRecord& stored, Point side, double r);
-
-// The arc of radius r about c.centre between its contact points that
-// sweeps less than half a turn, whichever way the base point lies.
-FilletArc short_arc(const Candidate& c, double r);
-// True when the direction of base from the arc's centre lies on the arc
-// widened on each side by the angle that coordTolerance subtends at base's
-// distance from the centre: the base point lies only within that tolerance
-// of the elements, so near a flat or tangent corner its direction can fall
-// just outside the real fillet.
-bool faces_within_tolerance(Point base, const FilletArc& arc);
 // True when the arc is finite in every field.
 bool is_finite_arc(const FilletArc& arc);
 
-// Fills out with the arc about c facing base. RadiusTooLarge, out untouched,
-// when a field would not be finite.
-StatusCode finish_fillet(Point base, const Candidate& c, double r, FilletArc& out);
 // The candidate about a centre, with its contact points on the two elements.
-using CandidateAt = Candidate (*)(Point centre);
-// The two crossings q1 and q2 of the offset elements are the centres of two
-// candidates: the one nearer side (q1 only when strictly nearer, so a tie
-// takes q2), unless its arc facing base sweeps half a turn or more and the
-// other one's does not.
-// BasePointNotAtIntersection when neither rounds a corner at base;
-// RadiusTooLarge when the arc's angles would print equal (its contact points
-// lie in one direction from the centre) or a field would not be finite. Out
-// is filled only on Ok. neitherRounds, where given, tells whether neither
-// candidate rounded the corner, whichever of the two failures followed.
-StatusCode finish_nearer(Point base, Point side, Point q1, Point q2, CandidateAt candidate, double r,
-                         FilletArc& out, bool* neitherRounds = nullptr);
+class CandidateAt {
+public:
+    virtual Candidate operator()(Point centre) const = 0;
+
+protected:
+    ~CandidateAt() = default;
+};
+// How the chooser writes a candidate's arc and when it accepts it.
+enum class Acceptance {
+    // The kept construction: the arc facing the base point, accepted when it
+    // sweeps less than half a turn.
+    FacingBase,
+    // The rebuild: the short arc, accepted when, widened by the tolerance's
+    // angle, it holds the base point's direction (faces_within_tolerance).
+    WithinTolerance,
+};
+// What the chooser found.
+enum class Choice {
+    Chosen,       // arc holds the fillet
+    NotFinite,    // a field of the nearer candidate's arc would not be finite
+    NoneRounds,   // neither candidate is accepted
+    PrintsAsOne,  // the chosen arc's angles would print the same
+};
+struct Chosen {
+    Choice choice;
+    FilletArc arc;     // for Chosen
+    bool nearerAsOne;  // for NoneRounds: the nearer candidate's angles print the same
+};
+// The one chooser of the three constructions. The two crossings q1 and q2
+// of the offset elements are the centres of two candidates (two lines have
+// one: q1 equal to q2): the one nearer side (q1 only when strictly nearer,
+// so a tie takes q2), unless it is not accepted and the other one is. For a
+// radius not above coordTolerance the nearer one is taken as it is.
+Chosen choose(Point base, Point side, Point q1, Point q2, const CandidateAt& candidate, double r,
+              Acceptance acceptance);

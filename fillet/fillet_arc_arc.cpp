@@ -32,17 +32,28 @@ PassingRadii passing_radii(const ArcRecord& first, const ArcRecord& second, Poin
     return {r1 + r2 > d, (r1 - r2 - d) / 2.0, std::fmin(r1, (d - r2 + r1) / 2.0)};
 }
 
+// The contact points: the points of the two circles in the centre's
+// direction.
+class TowardBoth : public CandidateAt {
+public:
+    Candidate operator()(Point centre) const override
+    {
+        return {centre, point_toward(centre, arcTable[0]), point_toward(centre, arcTable[1])};
+    }
+};
+
 }  // namespace
 
-StatusCode fillet_arc_arc(FilletArc& out)
+FilletOutcome fillet_arc_arc(double r, FilletArc& out)
 {
-    arcFromDrawnLines = false;  // no line to draw
-    const double r = radius;
     const ArcRecord& first = arcTable[0];
     const ArcRecord& second = arcTable[1];
     // Nearly concentric centres have distance 0 and fail the first crossing test.
     const double d = point_distance(first.cx, first.cy, second.cx, second.cy);
-    const auto failure = [&] { return radius_failure(passing_radii(first, second, sidePoint, d), r); };
+    const auto failure = [&] {
+        const PassingRadii radii = passing_radii(first, second, sidePoint, d);
+        return FilletOutcome{radius_failure(radii, r), false, radii};
+    };
     const double r1 = offset_radius(first, sidePoint, r);
     if (!(r1 > 0.0)) return failure();
     const double r2 = offset_radius(second, sidePoint, r);
@@ -69,8 +80,10 @@ StatusCode fillet_arc_arc(FilletArc& out)
     const Point q1 = {first.cx + r1 * a1.cos, first.cy + r1 * a1.sin};
     const Point q2 = {first.cx + r1 * a2.cos, first.cy + r1 * a2.sin};
     // Contact points from the stored records, in the centre's direction.
-    const auto candidate = [](Point centre) {
-        return Candidate{centre, point_toward(centre, arcTable[0]), point_toward(centre, arcTable[1])};
-    };
-    return finish_nearer(basePoint, sidePoint, q1, q2, candidate, r, out);
+    const Chosen chosen = choose(basePoint, sidePoint, q1, q2, TowardBoth(), r, Acceptance::FacingBase);
+    StatusCode status = RadiusTooLarge;  // not finite, or angles that print as one
+    if (chosen.choice == Choice::Chosen) status = Ok;
+    if (chosen.choice == Choice::NoneRounds && !chosen.nearerAsOne) status = BasePointNotAtIntersection;
+    if (status == Ok) out = chosen.arc;
+    return {status, false, everyRadius};
 }

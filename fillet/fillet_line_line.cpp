@@ -1,7 +1,8 @@
 // fillet/fillet_line_line.cpp: the centre is the crossing of the two lines
 // each moved by R towards the side point; the contact points are the feet of
-// the centre on the stored lines.
+// the centre on the lines.
 #include <cmath>
+#include <limits>
 
 #include "fillet/construction.h"
 #include "fillet/fillet.h"
@@ -16,69 +17,87 @@ namespace {
 // bound must sit above that; any real corner is far above it.
 constexpr double parallelTolerance = 1e-7;
 
-// Crossing of the lines n0.p = d0 and n1.p = d1 (unit normals), by Cramer's
-// rule with the determinant det; false when the lines count as parallel.
-bool crossing(double n0x, double n0y, double d0, double n1x, double n1y, double d1, double det, Point& p)
+
+// The contact points are the centre's feet on the two lines used.
+class FeetOn : public CandidateAt {
+public:
+    FeetOn(const LineRecord& first, const LineRecord& second) : first_(first), second_(second) {}
+    Candidate operator()(Point centre) const override
+    {
+        return {centre, foot_on_line(centre, first_), foot_on_line(centre, second_)};
+    }
+
+private:
+    const LineRecord& first_;
+    const LineRecord& second_;
+};
+
+// What one pass of the construction found, with the lines in one form.
+struct Pass {
+    bool parallel;
+    Chosen chosen;
+    bool offDrawn;  // the arc does not touch a line as drawn
+};
+
+Pass construct(LineForm form, double r)
 {
-    if (!(std::fabs(det) >= parallelTolerance)) return false;
-    p = {(d0 * n1y - d1 * n0y) / det, (d1 * n0x - d0 * n1x) / det};
-    return true;
+    const UsedLine a = use_line(lineTable[0], sidePoint, form, false);
+    const UsedLine b = use_line(lineTable[1], sidePoint, form, false);
+    const LineRecord first = offset_line(a, r);
+    const LineRecord second = offset_line(b, r);
+    // Cramer's rule: for the stored lines the determinant is taken as the
+    // sine of the angle between the offset normals, for the lines as drawn
+    // as their cross product.
+    const double det = form == LineForm::Kept
+                           ? portable_sin(portable_atan2(second.ny, second.nx) - portable_atan2(first.ny, first.nx))
+                           : first.nx * second.ny - first.ny * second.nx;
+    Pass pass = {true, {Choice::NotFinite, {}, false}, false};
+    if (!(std::fabs(det) >= parallelTolerance)) return pass;
+    pass.parallel = false;
+    const Point centre = {(first.dist * second.ny - second.dist * first.ny) / det,
+                          (second.dist * first.nx - first.dist * second.nx) / det};
+    const FeetOn feet(a.line, b.line);
+    pass.chosen = choose(basePoint, sidePoint, centre, centre, feet,
+                         r, form == LineForm::Kept ? Acceptance::FacingBase : Acceptance::WithinTolerance);
+    if (form == LineForm::Kept && pass.chosen.choice == Choice::Chosen)
+        pass.offDrawn = !touches_drawn_line(centre, r, lineTable[0]) || !touches_drawn_line(centre, r, lineTable[1]);
+    return pass;
 }
 
-// The fillet from the lines as drawn, written as the arc between its
-// contact points that sweeps less than half a turn (for two lines one
-// always does: half a turn less the corner's angle). The base point does
-// not orient it: it lies only within coordTolerance of the lines, and at a
-// near-flat corner its direction from the centre can fall just outside so
-// short an arc. False when the drawn lines count as parallel or a field
-// is not finite.
-bool refillet_as_drawn(double r, FilletArc& arc)
+// A pass's outcome. A fillet of two lines sweeps 180 degrees less the
+// corner's angle, so angles that print as one mean lines as good as
+// parallel.
+StatusCode status_of(const Pass& pass)
 {
-    const DrawnLine a = drawn_line(lineTable[0], sidePoint, r);
-    const DrawnLine b = drawn_line(lineTable[1], sidePoint, r);
-    const LineRecord& p = a.line;
-    const LineRecord& q = b.line;
-    Point centre = {};
-    if (!crossing(p.nx, p.ny, a.offsetDist, q.nx, q.ny, b.offsetDist, p.nx * q.ny - p.ny * q.nx, centre))
-        return false;
-    arc = short_arc({centre, foot_on_line(centre, p), foot_on_line(centre, q)}, r);
-    return is_finite_arc(arc);
+    if (pass.parallel) return BasePointNotAtIntersection;
+    switch (pass.chosen.choice) {
+    case Choice::Chosen: return Ok;
+    case Choice::NotFinite: return RadiusTooLarge;
+    case Choice::NoneRounds:
+    case Choice::PrintsAsOne: break;
+    }
+    return BasePointNotAtIntersection;
 }
 
 }  // namespace
 
-StatusCode fillet_line_line(FilletArc& out)
+FilletOutcome fillet_line_line(double r, FilletArc& out)
 {
-    arcFromDrawnLines = false;
-    const double r = radius;
-    LineRecord first = offset_line(lineTable[0], sidePoint, r);
-    LineRecord second = offset_line(lineTable[1], sidePoint, r);
-    first.normalAngle = portable_atan2(first.ny, first.nx);
-    second.normalAngle = portable_atan2(second.ny, second.nx);
-
-    // Cramer's rule, the determinant taken as the sine of the normals' angle.
-    const double det = portable_sin(second.normalAngle - first.normalAngle);
-    Point centre = {};
-    if (!crossing(first.nx, first.ny, first.dist, second.nx, second.ny, second.dist, det, centre))
-        return BasePointNotAtIntersection;
-
-    const Candidate c = {centre, foot_on_line(centre, lineTable[0]), foot_on_line(centre, lineTable[1])};
-    FilletArc arc = {};
-    const StatusCode status = finish_fillet(basePoint, c, r, arc);
-    if (status != Ok) return status;
-    if (above_tolerance(r)) {
-        // A fillet of two lines sweeps 180 degrees less the corner's angle.
-        // Where the arc facing the base point does not, the stored
-        // directions have moved the fillet: it is rebuilt from the lines as
-        // drawn. The base point chooses only among the stored lines' arcs.
-        bool rebuilt = false;
-        if (!rounds_corner(arc)) {
-            if (!refillet_as_drawn(r, arc)) return BasePointNotAtIntersection;
-            rebuilt = true;
-        }
-        if (angles_print_equal(arc)) return BasePointNotAtIntersection;  // as good as parallel
-        arcFromDrawnLines = rebuilt;
+    const Pass kept = construct(LineForm::Kept, r);
+    // The rebuild's trigger: no fillet from the stored lines, or one off the
+    // lines as drawn. Parallel lines have none either way.
+    const bool noFillet = !kept.parallel && kept.chosen.choice == Choice::NoneRounds;
+    if (!noFillet && !kept.offDrawn) {
+        const StatusCode status = status_of(kept);
+        if (status == Ok) out = kept.chosen.arc;
+        return {status, false, everyRadius};
     }
-    out = arc;
-    return Ok;
+    const Pass drawn = construct(LineForm::Drawn, r);
+    StatusCode status = status_of(drawn);
+    // A rebuild that finds none: the status of the stored lines' failure,
+    // which is 3 for two lines, or the rebuild's where their arc was off
+    // the lines.
+    if (status == Ok) out = drawn.chosen.arc;
+    else if (noFillet) status = BasePointNotAtIntersection;
+    return {status, true, everyRadius};
 }

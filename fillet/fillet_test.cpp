@@ -237,7 +237,9 @@ TEST(Fillet, HardCorners)
 // of the lines as drawn (tools/drawn_corners.py). The stored directions
 // move such a fillet by much more than the lines, so that the base point
 // sees it the long way round or outside its arc: the arc is then rebuilt
-// from the lines as drawn.
+// from the lines as drawn. Each also with the base point moved within the
+// tolerance to just past either end of the arc, on either side of the
+// element: only the widening at that end holds its direction.
 TEST(Fillet, CornersDrawnEitherWay)
 {
     for (const DrawnCorner& d : drawnCorners)
@@ -281,6 +283,27 @@ TEST(Fillet, DrawnCornersWrittenBack)
         ASSERT_EQ(Ok, construct_fillet());
         EXPECT_EQ(c.written, format_arc_records(resultArc));
     }
+}
+
+// A line through the origin 56,569 long, the corner at its far end: the
+// stored quarter turn moves the stored line 0.0015 from that corner. Drawn
+// every way, the same record.
+TEST(Fillet, LongLineWrittenBackAlikeEveryWay)
+{
+    const std::string head = "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\nlg0\nhn 40000 40000 39930 40000\n";
+    const char* const firsts[] = {"0 0 40000 40000\n", "40000 40000 0 0\n"};
+    const char* const seconds[] = {"40000 40000 39900 40100\n", "39900 40100 40000 40000\n"};
+    for (const char* first : firsts)
+        for (const char* second : seconds) {
+            const std::string records = head + first + second;
+            SCOPED_TRACE(records);
+            load(records);
+            radius = 10;
+            ASSERT_EQ(Ok, construct_fillet());
+            EXPECT_EQ("ci 3.998586e+04 4.000000e+04 1.000000e+01 3.150000e+02 4.500000e+01 1.000000e+00 "
+                      "0.000000e+00\r\nhr\r\n",
+                      format_arc_records(resultArc));
+        }
 }
 
 // Candidates at equal distances from the side point take Q2, the one to the

@@ -1,6 +1,7 @@
 // geom/base_point.cpp: the base point is the first corner, in the order
 // hnPoint1, (hnPoint2.x, hnPoint1.y), hnPoint2, (hnPoint1.x, hnPoint2.y),
-// that lies on the elements; the side point is the corner opposite it.
+// that lies on the elements; the side point is the corner opposite it. A
+// line counts as drawn, through its end points; an arc as its full circle.
 #include "geom/base_point.h"
 
 #include <cmath>
@@ -11,13 +12,19 @@ namespace {
 
 constexpr int cornerCount = 4;
 
+// A corner is on a line when it lies within coordTolerance of the line as
+// drawn, through its end points: the stored normal form is turned by its
+// rounded constants, and a corner at the end away from the first end point
+// of a long line can lie farther than the tolerance from it though it is on
+// the line the user sees. Where the stored residue is clear of the tolerance
+// by more than the stored form's error there, it decides alike, and the
+// drawn line is not formed.
 // The two tests differ at their boundary on purpose: a residue from a line
 // equal to coordTolerance is off the line (strictly less is on), while a gap
 // from a circle equal to it is on the circle (circle_gap snaps it to 0).
-bool on_line(Point p, const LineRecord& line)
+bool on_line(Point p, const LineRecord& stored)
 {
-    const double residue = line.dist - p.x * line.nx - p.y * line.ny;
-    return std::fabs(residue) < coordTolerance;
+    return std::fabs(residue_for_test(p, stored, coordTolerance)) < coordTolerance;
 }
 
 // Only the centre and radius count: a corner on the circle outside the arc's

@@ -6,7 +6,7 @@
 
 #include "geom/status.h"
 
-constexpr std::int16_t baseModeLines = 0;  // two lines: a corner must lie on both
+constexpr std::int16_t baseModeLines = 0;  // two lines: a corner within coordTolerance of both as drawn
 constexpr std::int16_t baseModeArcs = 1;   // an arc involved: a corner on any arc's circle
 
 // Ok: basePoint and sidePoint set. BasePointNotAtIntersection: both untouched.

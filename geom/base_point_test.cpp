@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geom/elements.h"
 
 namespace {
@@ -74,6 +76,72 @@ TEST_F(BasePoint, LineResidueEqualToTheToleranceIsOff)
     set_lines(0, 0.00089, 10, 0.00089, 0, 0, 0, 10);
     EXPECT_EQ(Ok, find_base_point(baseModeLines));
     expect_points({0, 0}, {3, 4});
+}
+
+// Long lines whose stored normal form is turned by the rounded constants:
+// through the origin by the stored quarter turn about the origin, pointing
+// below +x by the stored 2 pi about the first end point. A corner at the far
+// end lies on the line as drawn whichever end was drawn first.
+TEST_F(BasePoint, LongLinesCountAsDrawn)
+{
+    struct {
+        const char* what;
+        double ax1, ay1, ax2, ay2, bx1, by1, bx2, by2;
+        Point hn1, hn2;
+    } const cases[] = {
+        {"through the origin, corner at the far end", 0, 0, 40000, 40000, 40000, 40000, 39900, 40100,
+         {40000, 40000}, {39930, 40000}},
+        {"pointing below +x, corner at the far end", 10, 20, 150010, -100000, 150010, -100000, 150110, -99900,
+         {150010, -100000}, {150050, -99990}},
+        {"both long, through the origin, corner at the far ends", 0, 0, 1e6, -3e5, -1e6, 2e6, 1e6, -3e5,
+         {1e6, -3e5}, {1e6 - 4, -3e5 + 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int way = 0; way < 4; ++way) {
+            SCOPED_TRACE(way);
+            const bool flipA = (way & 1) != 0;
+            const bool flipB = (way & 2) != 0;
+            set_lines(flipA ? c.ax2 : c.ax1, flipA ? c.ay2 : c.ay1, flipA ? c.ax1 : c.ax2, flipA ? c.ay1 : c.ay2,
+                      flipB ? c.bx2 : c.bx1, flipB ? c.by2 : c.by1, flipB ? c.bx1 : c.bx2, flipB ? c.by1 : c.by2);
+            hnPoint1 = c.hn1;
+            hnPoint2 = c.hn2;
+            ASSERT_EQ(Ok, find_base_point(baseModeLines));
+            expect_points(c.hn1, c.hn2);
+        }
+    }
+}
+
+// Where the stored line and the drawn one disagree, the drawn one decides:
+// a corner within the tolerance of the stored line but beyond it from the
+// line as drawn is not on the line, and the search goes on to the next
+// corner, which the stored line would have missed.
+TEST_F(BasePoint, TheDrawnLineDecides)
+{
+    set_lines(0, 0, 40000, 40000, 40000, 40000, 39900, 40100);
+    const LineRecord drawn = line_as_drawn(lineTable[0]);
+    // From the far end along the normal, 1.1 times the tolerance towards the
+    // stored line, which misses that end by 0.0015.
+    const Point end = {40000, 40000};
+    const double turn = line_residue(end, lineTable[0]);
+    ASSERT_GT(std::fabs(turn), 0.0012);
+    const double step = (turn > 0 ? 1.1 : -1.1) * coordTolerance;
+    const Point offStored = {end.x + step * drawn.nx, end.y + step * drawn.ny};
+    ASSERT_LT(std::fabs(line_residue(offStored, lineTable[0])), coordTolerance);
+    ASSERT_GE(std::fabs(line_residue(offStored, drawn)), coordTolerance);
+    // The second line through offStored as well, so that only the first decides.
+    set_lines(0, 0, 40000, 40000, offStored.x, offStored.y, offStored.x - 100, offStored.y + 100);
+    hnPoint1 = offStored;
+    hnPoint2 = {offStored.x - 70, offStored.y};
+    EXPECT_EQ(BasePointNotAtIntersection, find_base_point(baseModeLines));
+
+    // An earlier corner off the stored line but on the drawn one wins now.
+    set_lines(0, 0, 40000, 40000, 40000, 40000, 39900, 40100);
+    hnPoint1 = {40000, 40000};
+    hnPoint2 = {39930, 40000};
+    ASSERT_GE(std::fabs(line_residue(hnPoint1, lineTable[0])), coordTolerance);
+    ASSERT_EQ(Ok, find_base_point(baseModeLines));
+    expect_points({40000, 40000}, {39930, 40000});
 }
 
 TEST_F(BasePoint, ArcsTestOnlyTheCircles)

@@ -79,3 +79,32 @@ void swap_doubles(double& a, double& b);
 int ccw_order(double a, double b, double c);
 // Fills dirAngle and the normal form nx, ny, dist from the end points.
 void normalize_line(LineRecord& line);
+
+// The line through its end points as drawn, in normal form: the unit normal
+// from the end points' difference, turned to agree with the stored normal,
+// and dist from the first end point (negative where the stored normal points
+// away from it). The stored form turns the line by the rounded constants:
+// a line through the origin by the stored quarter turn (2.7e-8 rad) about
+// the origin, a line pointing below +x by the stored 2 pi (7.2e-9 rad)
+// about its first end point, a near-axis line onto the axis through its
+// first end point. Far from that point the two differ by more than
+// coordTolerance, and the drawn one is the line the user sees. A line whose
+// end points coincide has no direction, and one with an end point too far
+// out gives no finite form: for both the stored form is returned.
+LineRecord line_as_drawn(const LineRecord& stored);
+// Signed distance of p from the line's normal form: positive against the
+// normal, as the residue of a side point.
+double line_residue(Point p, const LineRecord& line);
+// A bound on how far the stored normal form lies from the line as drawn at
+// p: the turn of the stored direction (the rounded constants, a near-axis
+// line's snap to the axis, the rounding of the normal form) about the first
+// end point or the origin, times p's distance from them, and the rounding
+// of a residue there. Infinite where no such bound is cheap (a stored
+// normal too steep for the rounding of its intercept to be bounded). With it
+// the tests against the drawn line are decided by the stored residue
+// wherever that is clear of their thresholds, without forming the drawn line.
+double stored_line_error(Point p, const LineRecord& stored);
+// The residue of p from the line as drawn, or the stored one where it is at
+// least `error` (stored_line_error at p) clear of `threshold` on either side:
+// |result| then compares with the threshold as the drawn residue's would.
+double residue_for_test(Point p, const LineRecord& stored, double threshold);

@@ -63,6 +63,56 @@ bool has_direction(const LineRecord& line)
     return !coincide(line.x2 - line.x1, line.y2 - line.y1);
 }
 
+LineRecord line_as_drawn(const LineRecord& stored)
+{
+    if (!has_direction(stored)) return stored;
+    const double dx = stored.x2 - stored.x1;
+    const double dy = stored.y2 - stored.y1;
+    const double length = portable_hypot(dx, dy);
+    LineRecord line = stored;
+    line.nx = -(dy / length);
+    line.ny = dx / length;
+    if (line.nx * stored.nx + line.ny * stored.ny < 0.0) {
+        line.nx = -line.nx;
+        line.ny = -line.ny;
+    }
+    line.dist = line.nx * stored.x1 + line.ny * stored.y1;
+    // An end point too far out for its difference to be finite leaves only
+    // the stored form, which keeps the line through its first end point.
+    if (!(std::isfinite(line.nx) && std::isfinite(line.ny) && std::isfinite(line.dist))) return stored;
+    return line;
+}
+
+double line_residue(Point p, const LineRecord& line)
+{
+    return line.dist - p.x * line.nx - p.y * line.ny;
+}
+
+double stored_line_error(Point p, const LineRecord& stored)
+{
+    // The stored direction is off the drawn one by at most the near-axis
+    // snap (fineTolerance, compared with its cosine or sine), the stored
+    // quarter turn (2.7e-8) and the stored 2 pi (7.2e-9); the general case's
+    // intercept adds the rounding of a tangent, bounded where the normal's
+    // y component, the direction's cosine, is not tiny.
+    const bool axisNormal = stored.nx == 0.0 || stored.ny == 0.0;
+    if (!axisNormal && !(std::fabs(stored.ny) >= 1e-6)) return HUGE_VAL;
+    const double turn = std::fabs(fineTolerance) + 4e-8 + 1e-9;
+    const double reach = std::fabs(p.x) + std::fabs(p.y) + 2.0 * (std::fabs(stored.x1) + std::fabs(stored.y1));
+    const double rounding = 1e-12 * (reach + std::fabs(stored.dist) + std::fabs(stored.x2) + std::fabs(stored.y2));
+    const double error = turn * reach + rounding;
+    return std::isfinite(error) ? error : HUGE_VAL;
+}
+
+double residue_for_test(Point p, const LineRecord& stored, double threshold)
+{
+    const double residue = line_residue(p, stored);
+    const double error = stored_line_error(p, stored);
+    const double apart = std::fabs(std::fabs(residue) - threshold);
+    if (apart > error) return residue;
+    return line_residue(p, line_as_drawn(stored));
+}
+
 double unit_sign(double x)
 {
     if (x == 0.0) return 1.0;

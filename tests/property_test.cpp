@@ -25,6 +25,7 @@
 
 #include "app/run.h"
 #include "fillet/fillet.h"
+#include "geom/base_point.h"
 #include "geom/elements.h"
 
 namespace {
@@ -57,6 +58,17 @@ constexpr double printedAngleMargin = 1e-6;
 // Two lines closer than this in direction are taken as parallel, and the
 // stored directions move that by 1.4e-8 rad.
 constexpr double parallelMargin = 1.5e-7;
+
+// The layer group's scale of the corners being run (the tolerances are its
+// multiples), and whether their arcs must touch the lines as drawn within
+// the coordinate tolerance and agree from one drawing to the next within
+// what that tolerance at each line moves the centre, with no allowance for
+// a stored direction's turn: the families of long lines, whose stored forms
+// the rounded constants turn by more than the tolerance at their far ends.
+double layerScale = 1;
+bool withinToleranceOnly = false;
+// Arithmetic on coordinates up to this many times the corner's size.
+constexpr double roundingPerSize = 1e-13;
 
 class Random {
 public:
@@ -140,6 +152,18 @@ double stored_turn_shift(const Corner& c, Vec centre)
     return shift * length(radial) / std::fabs(dot(line.u(), radial));
 }
 
+// How far the fillet's centre moves when a line moves by one unit across
+// itself: by the angle at which the offset elements cross there.
+double magnification(const Corner& c, Vec centre)
+{
+    if (c.a.isLine && c.b.isLine) return 1 / std::fabs(cross(c.a.u(), c.b.u()));
+    const Element& line = c.a.isLine ? c.a : c.b;
+    const Element& circle = c.a.isLine ? c.b : c.a;
+    if (!line.isLine) return 1;
+    const Vec radial = centre - circle.p;
+    return length(radial) / std::fabs(dot(line.u(), radial));
+}
+
 // Degrees on the counter-clockwise turn from `from` to `to`, in [0, 360).
 double ccw_degrees(double from, double to)
 {
@@ -220,12 +244,15 @@ bool offsets_cross(const Corner& c, double r, Vec (&out)[2])
     const Element b = offset(c.b, c.side, r);
     if (!(b.r > 0) || (!a.isLine && !(a.r > 0))) return false;
     if (a.isLine) {
-        const Vec w = a.p - b.p;
-        const double half = dot(a.u(), w);
-        const double disc = half * half - (dot(w, w) - b.r * b.r);
+        // From the foot of the circle's centre on the offset line, which
+        // stays accurate for a line drawn from far away.
+        const Vec u = a.u();
+        const Vec foot = a.p + dot(b.p - a.p, u) * u;
+        const double t = length(b.p - foot);
+        const double disc = (b.r - t) * (b.r + t);
         if (!(disc > 0)) return false;
-        out[0] = a.p + (-half + std::sqrt(disc)) * a.u();
-        out[1] = a.p + (-half - std::sqrt(disc)) * a.u();
+        out[0] = foot + std::sqrt(disc) * u;
+        out[1] = foot - std::sqrt(disc) * u;
         return true;
     }
     const Vec w = b.p - a.p;
@@ -415,6 +442,8 @@ void check_larger_radii(const Corner& c, StatusCode status)
 void store(const Corner& c)
 {
     reset_elements();
+    coordTolerance = baseCoordTolerance * layerScale;
+    fineTolerance = baseFineTolerance * layerScale;
     const Element* elements[] = {&c.a, &c.b};
     for (const Element* e : elements) {
         if (e->isLine) {
@@ -441,7 +470,8 @@ void check_arc(const Corner& c, const Prediction& expected, const FilletArc& arc
         // Tangent to the element as drawn: the centre R from the line through
         // its end points, r + R or |r - R| from a circle's centre.
         if (e->isLine) {
-            EXPECT_NEAR(c.r, e->distance(centre), coordTolerance + 1e-9 * scale_of(c)) << "line";
+            const double rounding = (withinToleranceOnly ? roundingPerSize : 1e-9) * scale_of(c);
+            EXPECT_NEAR(c.r, e->distance(centre), coordTolerance + rounding) << "line";
         } else {
             const double reach = length(centre - e->p);
             EXPECT_NEAR(e->side(c.side) ? e->r + c.r : e->r - c.r, reach, eps) << "circle";
@@ -477,7 +507,11 @@ void check_arc(const Corner& c, const Prediction& expected, const FilletArc& arc
     // tolerance of tangency, so it is checked by tangency alone.)
     // A stored direction may move the centre along the elements besides.
     if (!c.a.isLine || !c.b.isLine) {
-        const double moved = rebuilt ? 0.0 : stored_turn_shift(c, expected.centre);
+        // A long line's arc placed by its stored form touches it within the
+        // tolerance, which the crossing's angle magnifies along it.
+        const double moved = rebuilt                ? 0.0
+                             : withinToleranceOnly ? coordTolerance * magnification(c, expected.centre)
+                                                   : stored_turn_shift(c, expected.centre);
         EXPECT_NEAR(expected.centre.x, centre.x, eps + moved);
         EXPECT_NEAR(expected.centre.y, centre.y, eps + moved);
     }
@@ -518,8 +552,18 @@ Outcome construct(const Corner& c)
     store(c);
     resultArc = FilletArc{};
     basePoint = {c.side.x, c.side.y};
-    const StatusCode status = construct_fillet();
-    return {status, resultArc, arcFromDrawnLines, basePoint.x == c.base.x && basePoint.y == c.base.y};
+    // The run's order: the base point, then the construction the counts choose.
+    const bool twoLines = c.a.isLine && c.b.isLine;
+    StatusCode status = find_base_point(twoLines ? baseModeLines : baseModeArcs);
+    bool rebuilt = false;
+    if (status == Ok) {
+        const FilletOutcome got = twoLines                  ? fillet_line_line(c.r, resultArc)
+                                  : c.a.isLine || c.b.isLine ? fillet_line_arc(c.r, resultArc)
+                                                             : fillet_arc_arc(c.r, resultArc);
+        status = got.status;
+        rebuilt = got.rebuilt;
+    }
+    return {status, resultArc, rebuilt, basePoint.x == c.base.x && basePoint.y == c.base.y};
 }
 
 Vec arc_point(const FilletArc& arc, double angle)
@@ -557,6 +601,8 @@ Tally run_family(std::uint64_t seed, Make make)
 {
     Random rnd(seed);
     Tally tally;
+    coordTolerance = baseCoordTolerance * layerScale;
+    fineTolerance = baseFineTolerance * layerScale;
     int decided = 0;
     int forms = 0;
     for (int attempt = 0; attempt < attemptsPerFamily && decided < casesPerFamily; ++attempt) {
@@ -597,8 +643,12 @@ Tally run_family(std::uint64_t seed, Make make)
                 // moved by its turn besides, and its contact points by more.
                 const Vec centre = {got.arc.cx, got.arc.cy};
                 double shift = 0;
-                if (!first.rebuilt) shift += stored_turn_shift(variants[0], centre);
-                if (!got.rebuilt) shift += stored_turn_shift(variants[i], centre);
+                if (withinToleranceOnly)
+                    shift = 2 * coordTolerance * magnification(c, centre) + roundingPerSize * scale_of(c);
+                else {
+                    if (!first.rebuilt) shift += stored_turn_shift(variants[0], centre);
+                    if (!got.rebuilt) shift += stored_turn_shift(variants[i], centre);
+                }
                 expect_same_arc(first.arc, got.arc, coordTolerance + shift,
                                 coordTolerance + shift * contact_lever(c, centre));
             }
@@ -612,9 +662,9 @@ Tally run_family(std::uint64_t seed, Make make)
         forms = n;
     }
     EXPECT_EQ(casesPerFamily, decided);
-    std::printf("family %llu: %d corners compared, each drawn %d ways (%d arcs rebuilt from the lines as drawn); "
+    std::printf("family %llu (layer scale %g): %d corners compared, each drawn %d ways (%d arcs rebuilt from the lines as drawn); "
                 "%d skipped within the margins\n",
-                static_cast<unsigned long long>(seed), decided, forms, tally.rebuilt, tally.skipped);
+                static_cast<unsigned long long>(seed), layerScale, decided, forms, tally.rebuilt, tally.skipped);
     return tally;
 }
 
@@ -654,8 +704,63 @@ Vec somewhere(Random& rnd)
     return {rnd.uniform(-100, 100), rnd.uniform(-100, 100)};
 }
 
+// Runs a family of long lines at each of the layer scales 1e-3, 1 and 1e3.
+template <typename Make>
+void run_long_families(std::uint64_t seed, Make make)
+{
+    withinToleranceOnly = true;
+    for (double scale : {1e-3, 1.0, 1e3}) {
+        layerScale = scale;
+        const Tally tally = run_family(seed, make);
+        EXPECT_GT(tally.byStatus[Ok], 0) << "layer scale " << scale;
+        ++seed;
+    }
+    layerScale = 1;
+    withinToleranceOnly = false;
+}
+
+// A long line, 1e4 to 1e7, with the corner at one of its ends, pointing
+// anywhere (the stored direction of one pointing below +x is taken with
+// the rounded 2 pi): through the origin, the corner at its far end or at
+// the origin itself, or anywhere. Set c.base; the line is drawn either way.
+bool long_line(Random& rnd, Corner& c, double& direction)
+{
+    direction = rnd.uniform(0, 2 * pi);
+    if (!clear_of_axes(direction)) return false;
+    const Vec u = polar(1, direction);
+    const double length = rnd.spread(1e4, 1e7);
+    const int where = static_cast<int>(rnd.uniform(0, 3));
+    Vec from = somewhere(rnd);
+    if (where == 0) from = {0, 0};             // the corner at the far end from the origin
+    if (where == 1) from = -length * u;        // the corner at the origin
+    const Vec to = from + length * u;
+    c.base = rnd.coin() ? to : from;           // at either end
+    if (where == 1) c.base = {0, 0};
+    c.a = rnd.coin() ? Element::line(from, to) : Element::line(to, from);
+    return true;
+}
+
+// A side point clear of both elements by many times the tolerance.
+bool pick_clear_side(Random& rnd, Corner& c, double reach)
+{
+    c.side = c.base + polar(rnd.uniform(0.02, 1.0) * reach, rnd.uniform(0, 2 * pi));
+    const double clear = 50 * baseCoordTolerance * layerScale;
+    return c.a.distance(c.side) > clear && c.b.distance(c.side) > clear;
+}
+
 TEST(Property, LineLine)
 {
+    // Long lines: the first 1e4 to 1e7 with the corner at an end, the second
+    // 10 to 1e7 from the corner, a clear angle between them.
+    run_long_families(14, [](Random& rnd, Corner& c) {
+        double a = 0;
+        if (!long_line(rnd, c, a)) return false;
+        const double b = clear_angle(rnd, a);
+        if (!clear_of_axes(b)) return false;
+        c.b = line_through(rnd, c.base, b, 0, rnd.spread(10, 1e7));
+        c.r = baseCoordTolerance * layerScale * rnd.spread(100, 1e5);
+        return pick_clear_side(rnd, c, 20 * c.r);
+    });
     // A clear angle.
     run_family(1, [](Random& rnd, Corner& c) {
         c.base = somewhere(rnd);
@@ -719,6 +824,17 @@ TEST(Property, LineLine)
 
 TEST(Property, LineArc)
 {
+    // A long line, 1e4 to 1e7, with the corner at an end, and a circle
+    // through the corner at a clear angle to it.
+    run_long_families(24, [](Random& rnd, Corner& c) {
+        double a = 0;
+        if (!long_line(rnd, c, a)) return false;
+        const double rc = rnd.uniform(1, 50) * std::max(1.0, layerScale);
+        const double beta = a + pi / 2 + rnd.sign() * rnd.uniform(0.2, pi / 2 - 0.2);
+        c.b = Element::circle(c.base - polar(rc, beta), rc);
+        c.r = rnd.uniform(0.01, 0.5) * rc;
+        return pick_clear_side(rnd, c, 3 * c.r);
+    });
     // A clear angle at the base point.
     run_family(2, [](Random& rnd, Corner& c) {
         const Vec k = somewhere(rnd);

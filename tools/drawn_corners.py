@@ -18,7 +18,10 @@ first) whose arc between its contact points sweeps less than half a turn
 and passes the base point's direction, or where none does, passes it once
 widened on each side by the angle that the coordinate tolerance subtends at
 the base point: the base point lies only within that tolerance of the
-elements.
+elements. Each corner whose exact fillet exists is also given with its base
+point moved, within the tolerance of the elements, to just past either end
+of that arc as its centre sees it, on either side of the element: only the
+widening at that end then holds the base point's direction.
 Angles are in degrees of the true pi; the tool's stored pi moves them by a
 few millionths of a degree, which the bounds allow.
 
@@ -159,12 +162,62 @@ def toward(k, rc, x):
     return add(k, (rc * mp.cos(angle), rc * mp.sin(angle)))
 
 
-def line_line(a, b, base, side, r):
+def line_line(a, b, base, side, r, widened_base=None):
     """The fillet of two lines: the arc facing the base point, or without a
-    base point the short arc."""
+    base point the short arc; with `widened_base` the short arc only when,
+    widened at each end by the angle the coordinate tolerance subtends at
+    that point, it holds the point's direction."""
     p0, p1 = a.offset_point(side, r), b.offset_point(side, r)
     centre = add(p0, scale(cross(sub(p1, p0), b.u) / cross(a.u, b.u), a.u))
-    return OK, centre, arc_of(centre, a.foot(centre), b.foot(centre), base)
+    start, end = arc_of(centre, a.foot(centre), b.foot(centre), base)
+    if widened_base is not None and not holds_widened(centre, start, end, widened_base):
+        return NOT_AT_CROSSING, None, None
+    return OK, centre, (start, end)
+
+
+def widening(centre, base):
+    """The angle in degrees that the coordinate tolerance subtends at the base point."""
+    return mp.degrees(mp.atan2(COORD_TOLERANCE, norm(sub(base, centre))))
+
+
+def holds_widened(centre, start, end, base):
+    margin = widening(centre, base)
+    return passes(start - margin, end + margin, degrees(sub(base, centre)))
+
+
+def moved_bases(centre, angles, base, on_elements, circle=None):
+    """The base point moved within the tolerance of the elements to just past
+    each end of the fillet's arc, as its centre sees it (by half the angle the
+    tolerance subtends there), on either side of the element there (0.4 of
+    the tolerance nearer the centre or farther from it, from the base point's
+    distance or, with a circle (k, rc), from the circle in that direction):
+    (what, point) for each, rounded to doubles."""
+    reach = norm(sub(base, centre))
+
+    def distance_at(a):
+        if circle is None:
+            return reach
+        # The ray's crossing with the circle nearest the base point's distance.
+        d = (mp.cos(a), mp.sin(a))
+        w = sub(centre, circle[0])
+        b, c = dot(d, w), dot(w, w) - circle[1] ** 2
+        return min((-b + sg * mp.sqrt(b * b - c) for sg in (1, -1)), key=lambda t: abs(t - reach))
+
+    for end, edge, way in (("start", angles[0], -1), ("end", angles[1], 1)):
+        for side, towards in (("nearer the centre", -1), ("farther from it", 1)):
+            rho = reach
+            for _ in range(3):  # half the widening at the point's own distance
+                a = mp.radians(edge + way * mp.degrees(mp.atan2(COORD_TOLERANCE, rho)) / 2)
+                rho = distance_at(a) + towards * mpf("0.4") * COORD_TOLERANCE
+            point = (float(centre[0] + rho * mp.cos(a)), float(centre[1] + rho * mp.sin(a)))
+            # Within the tolerance of the elements with a clear margin, and
+            # past the arc's end but within the widening, as doubles.
+            x = vec(*point)
+            start, stop = angles
+            direction = degrees(sub(x, centre))
+            assert on_elements(x), "a moved base point off the elements"
+            assert not passes(start, stop, direction) and holds_widened(centre, start, stop, x)
+            yield "base point past the arc's %s, %s" % (end, side), point
 
 
 def line_arc(line, k, rc, base, side, r, widened=True, reverse=None):
@@ -255,20 +308,26 @@ def cases():
         side = (base[0] + across * nx, base[1] + across * ny)
         flat.append((what, lines[0], lines[1], base, side, r))
     for what, a, b, base, side, r in flat:
-        hn = "hn %r %r %r %r\n" % (base + side)
         ways = [("", a, b), ("first reversed", reversed_line(a), b), ("second reversed", a, reversed_line(b)),
                 ("both reversed", reversed_line(a), reversed_line(b))]
         for way, p, q in ways:
             on_both = lambda x: all(abs(cross(e.u, sub(x, e.p))) < COORD_TOLERANCE for e in (p, q))
-            base_point, side_point = base_and_side(base, side, on_both)
-            # The tool writes the stored lines' arc when it faces the base
-            # point and sweeps under 180 degrees, else the lines' as drawn.
-            by_stored = line_line(stored(p), stored(q), base_point, side_point, mpf(r))
-            if ccw(*by_stored[2]) >= 180:
-                by_stored = (NOT_AT_CROSSING,)
-            yield ("near-flat, %s%s" % (what, ", " + way if way else ""),
-                   "%s\n%s\n%s" % (p.text, q.text, hn), r,
-                   outcome(line_line(p, q, None, side_point, mpf(r)), by_stored))
+            # Well within the tolerance, for the moved base points.
+            clearly_on_both = lambda x: all(abs(cross(e.u, sub(x, e.p))) < mpf("0.8") * COORD_TOLERANCE
+                                            for e in (p, q))
+            exact = line_line(p, q, None, base_and_side(base, side, on_both)[1], mpf(r))
+            bases = [("", base)] + list(moved_bases(exact[1], exact[2], vec(*base), clearly_on_both))
+            for moved, corner in bases:
+                hn = "hn %r %r %r %r\n" % (tuple(corner) + side)
+                base_point, side_point = base_and_side(corner, side, on_both)
+                # The tool writes the stored lines' arc when it faces the base
+                # point and sweeps under 180 degrees, else the lines' as drawn.
+                by_stored = line_line(stored(p), stored(q), base_point, side_point, mpf(r))
+                if ccw(*by_stored[2]) >= 180:
+                    by_stored = (NOT_AT_CROSSING,)
+                yield ("near-flat, %s" % ", ".join(x for x in (what, way, moved) if x),
+                       "%s\n%s\n%s" % (p.text, q.text, hn), r,
+                       outcome(line_line(p, q, None, side_point, mpf(r), base_point), by_stored))
 
     # A line and a circle: the circle, the line at r(1 - eps) from its centre
     # through the crossing the base point is at, drawn from `back` before it
@@ -297,18 +356,24 @@ def cases():
         tangent.append((what, k + (rc,), line, base, side, r))
     for what, circle, line, base, side, r in tangent:
         ci = "ci %r %r %r\n" % circle
-        hn = "hn %r %r %r %r\n" % (base + side)
         k, rc = vec(circle[0], circle[1]), mpf(circle[2])
         on_circle = lambda x: abs(norm(sub(x, k)) - rc) <= COORD_TOLERANCE
-        base_point, side_point = base_and_side(base, side, on_circle)
-        for way, drawn in [("", line), ("reversed", reversed_line(line))]:
-            kept = stored(drawn)
-            reverse = (mp.cos(mp.atan2(kept.u[1], kept.u[0]) + mpf("3.1415927")),
-                       mp.sin(mp.atan2(kept.u[1], kept.u[0]) + mpf("3.1415927")))
-            by_stored = line_arc(kept, k, rc, base_point, side_point, mpf(r), False, reverse)
-            yield ("near-tangent, %s%s" % (what, ", " + way if way else ""),
-                   "%s\n%s%s" % (drawn.text, ci, hn), r,
-                   outcome(line_arc(drawn, k, rc, base_point, side_point, mpf(r)), by_stored))
+        clearly_on_circle = lambda x: abs(norm(sub(x, k)) - rc) < mpf("0.8") * COORD_TOLERANCE
+        exact = line_arc(line, k, rc, *base_and_side(base, side, on_circle), mpf(r))
+        bases = [("", base)]
+        if exact[0] == OK:
+            bases += list(moved_bases(exact[1], exact[2], vec(*base), clearly_on_circle, (k, rc)))
+        for moved, corner in bases:
+            hn = "hn %r %r %r %r\n" % (tuple(corner) + side)
+            base_point, side_point = base_and_side(corner, side, on_circle)
+            for way, drawn in [("", line), ("reversed", reversed_line(line))]:
+                kept = stored(drawn)
+                reverse = (mp.cos(mp.atan2(kept.u[1], kept.u[0]) + mpf("3.1415927")),
+                           mp.sin(mp.atan2(kept.u[1], kept.u[0]) + mpf("3.1415927")))
+                by_stored = line_arc(kept, k, rc, base_point, side_point, mpf(r), False, reverse)
+                yield ("near-tangent, %s" % ", ".join(x for x in (what, way, moved) if x),
+                       "%s\n%s%s" % (drawn.text, ci, hn), r,
+                       outcome(line_arc(drawn, k, rc, base_point, side_point, mpf(r)), by_stored))
 
 
 def c_string(text):
