@@ -10,7 +10,7 @@
 #   kept.
 #   tests/check-batch-repair.sh ZIP
 # Run by tests/run-windows-tests.sh inside each of its prefixes (WINEPREFIX,
-# WINEARCH, TMPDIR and WINEDEBUG set): the ANSI code page 932, then an
+# WINEARCH and WINEDEBUG set): the ANSI code page 932, then an
 # English one (1252), so that cmd reads the file's Japanese comments under both.
 set -euo pipefail
 zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
