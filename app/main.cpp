@@ -27,8 +27,16 @@ int wmain(int argc, wchar_t** wargv)
     return 0;
 }
 #else
+#include <sys/auxv.h>
+
 int main(int argc, char** argv)
 {
+    // Started with rights its user lacks (a setuid or setgid copy, file
+    // capabilities): the paths it is given are that user's to choose, and
+    // would be opened with the other rights. Checked before the options,
+    // since "/B" reads and writes the batch file as they are taken; nothing
+    // is touched.
+    if (getauxval(AT_SECURE) != 0) return 0;
     ignore_file_size_signal();  // a file-size limit fails a write; it does not end the run
     try {
         run(argc, argv);

@@ -50,17 +50,9 @@ StatusCode take_options(int argc, const char* const* argv, Options& options)
             // only a usable radius, so that one typo does not break every
             // later run that reads the batch file.
             const char* const end = value + std::strlen(value);
-            // A plain decimal, the common radius, read at once: its bound
-            // takes in the terminating NUL, which ends the number.
-            DecimalNumber plain;
-            if (plain.read_plain(value, end + 1) == end) {
-                radius = plain.value();
-                options.radiusIsNumber = true;
-            } else {
-                const char* stop = nullptr;
-                radius = read_number(value, end, &stop);
-                options.radiusIsNumber = stop != value;
-            }
+            const char* stop = nullptr;
+            radius = read_number(value, end, &stop);
+            options.radiusIsNumber = stop != value;
             const bool usable = options.radiusIsNumber && !(radius < 0.0);
             if (usable && options.batchPath[0] != '\0' && write_batch_radius(options.batchPath, value) != Ok)
                 status = BatchFileNotFound;

@@ -1,23 +1,19 @@
-// decimal/number.cpp: the number rule's scanner, then the value, correctly
-// rounded (to nearest, ties to even) on every platform. Short numbers come
-// exactly from their digits with one double operation; all others from
-// fast_float's decimal-to-binary step, fed with the mantissa and exponent
-// scanned here, and for the rare number that step cannot decide, from its
-// exact comparison of all the digits kept. No locale can change it, and no C
-// runtime's conversion is trusted for the result.
-//
-// Those steps (compute_float, compute_error, digit_comp) are fast_float's
-// internals, not its public from_chars: CMakeLists.txt pins the version they
-// are taken from, Debian's libfast-float-dev 3.9.0.
+// decimal/number.cpp: the number rule, stated once in scan_number below,
+// and the conversion to double, correctly rounded (to nearest, ties to even)
+// on every platform: short numbers exactly from their digits, every other
+// number by fast_float's public from_chars, handed only the part of the rule it
+// reads the same way in every release (digits, an optional point and digits,
+// an optional exponent): the sign, the white space and the refusal of "inf",
+// "nan" and hexadecimal are the rule's own. Its value is taken whatever its
+// error code says: releases differ there, and the value beyond the range of
+// double is infinity, below it 0, as the rule wants. No locale can change
+// it, and no C runtime's conversion is trusted for the result.
 #include "decimal/number.h"
 
 #include <cfloat>
 #include <cstring>
-#include <limits>
 
 #include <fast_float/fast_float.h>
-
-#include "math/bits.h"
 
 namespace {
 
@@ -27,114 +23,8 @@ bool is_digit(char c)
 }
 
 // Exponents written this large already put any double out of range; more
-// digits must not overflow the counter. Together with the digits' own
-// exponent, one per digit of the text, it stays far from the limits of
-// std::int64_t.
+// digits must not overflow the counter.
 constexpr std::int64_t writtenCap = 100000000000000000LL;
-
-// The powers of ten that a double holds exactly.
-constexpr int exactPowers = 22;
-constexpr double powersOfTen[exactPowers + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t exactMantissa = DecimalNumber::exactMantissa;
-static_assert(exactMantissa == std::uint64_t{1} << DBL_MANT_DIG, "the integers a double holds exactly");
-
-// The largest and least decimal orders that leave a double other than
-// infinity or 0: 10^309 is beyond the largest double and the halfway point
-// above it; 10^-324 is below half the least subnormal, 2^-1075.
-constexpr std::int64_t largestOrder = 308;
-constexpr std::int64_t leastOrder = -324;
-
-using Binary = fast_float::binary_format<double>;
-
-double from_adjusted(const fast_float::adjusted_mantissa& am)
-{
-    return from_bits(am.mantissa | (static_cast<std::uint64_t>(am.power2) << (DBL_MANT_DIG - 1)));
-}
-
-}  // namespace
-
-void DecimalNumber::clear()
-{
-    mantissa_ = 0;
-    exponent_ = 0;
-    written_ = 0;
-    taken_ = 0;
-    kept_ = 0;
-    digit_ = false;
-    negative_ = false;
-    writtenNegative_ = false;
-    truncated_ = false;
-    sticky_ = false;
-}
-
-inline __attribute__((always_inline)) double DecimalNumber::magnitude() const
-{
-    const std::int64_t q = exponent_ + (writtenNegative_ ? -written_ : written_);
-    // A mantissa up to 2^53 and a power of ten up to 10^22 are both exact
-    // doubles, so one multiplication or division, rounded once to nearest,
-    // gives the correctly rounded value (0 for a mantissa of 0), far inside
-    // the range of double. Where the compiler evaluates in a wider type that
-    // single rounding is not assured, and the steps below do all of the
-    // work. The integer goes through a signed type: the conversion of an
-    // unsigned one adds a correction, done in the x87 unit on 32-bit x86.
-#if FLT_EVAL_METHOD == 0
-    if (!truncated_ && mantissa_ <= exactMantissa && q >= -exactPowers && q <= exactPowers) {
-        const double m = static_cast<double>(static_cast<std::int64_t>(mantissa_));
-        return q < 0 ? m / powersOfTen[-q] : m * powersOfTen[q];
-    }
-#endif
-    return rounded_magnitude(q);
-}
-
-__attribute__((noinline)) double DecimalNumber::rounded_magnitude(std::int64_t q) const
-{
-    if (mantissa_ == 0) return 0.0;
-    const std::int64_t order = q + taken_ - 1;  // the number lies in [10^order, 10^(order+1))
-    if (order > largestOrder) return std::numeric_limits<double>::infinity();
-    if (order < leastOrder) return 0.0;
-
-    // The number lies in [m 10^q, (m + 1) 10^q), the upper end open when a
-    // digit after the mantissa's is not 0: when both ends round to the same
-    // double, so does the number. The step marks a result it cannot vouch
-    // for with a negative power of two.
-    fast_float::adjusted_mantissa am = fast_float::compute_float<Binary>(q, mantissa_);
-    if (am.power2 >= 0 && (!truncated_ || am == fast_float::compute_float<Binary>(q, mantissa_ + 1)))
-        return from_adjusted(am);
-    return compared_magnitude(q);
-}
-
-__attribute__((noinline)) double DecimalNumber::compared_magnitude(std::int64_t q) const
-{
-    // Every digit kept, compared exactly: the mantissa's digits, the kept
-    // ones and the sticky digit as one integer, with the decimal order the
-    // comparison places it at taken from the mantissa and q.
-    char text[significantDigits + 1];
-    int n = taken_;
-    for (std::uint64_t rest = mantissa_; n > 0; rest /= 10) text[--n] = static_cast<char>('0' + rest % 10);
-    n = taken_;
-    std::memcpy(text + n, digits_, static_cast<std::size_t>(kept_));
-    n += kept_;
-    if (sticky_) text[n++] = '1';
-    fast_float::parsed_number_string digits;
-    digits.exponent = q;
-    digits.mantissa = mantissa_;
-    digits.valid = true;
-    digits.too_many_digits = truncated_;
-    digits.integer = fast_float::byte_span(text, static_cast<std::size_t>(n));
-    const fast_float::adjusted_mantissa am =
-        fast_float::digit_comp<double>(digits, fast_float::compute_error<Binary>(q, mantissa_));
-    return from_adjusted(am);
-}
-
-double DecimalNumber::scaled_value() const
-{
-    const double m = magnitude();
-    return negative_ ? -m : m;
-}
-
-namespace {
 
 // Eight characters at p as one integer, the first in its lowest byte (every
 // platform of the tool stores integers little-endian).
@@ -155,56 +45,8 @@ bool eight_digits(std::uint64_t v)
     return (v & highNibbles) == eightZeros && ((v + 0x0606060606060606ULL) & highNibbles) == eightZeros;
 }
 
-// A flag in each byte of v that is not a digit, at least in the first such
-// byte and in none before it: the test of eight_digits byte by byte. Adding 6
-// carries into the next byte only from a byte that is no digit.
-std::uint64_t non_digits(std::uint64_t v)
-{
-    return ((v & highNibbles) ^ eightZeros) | (((v + 0x0606060606060606ULL) & highNibbles) ^ eightZeros);
-}
-
-// The first count characters of v (1 to 7, all digits) as eight digits with
-// leading zeros: moved to the last places, zeros before them.
-std::uint64_t leading_digits(std::uint64_t v, int count)
-{
-    return (v << (8 * (8 - count))) | (eightZeros >> (8 * count));
-}
-
-constexpr std::uint64_t smallPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
-// The value of eight digits, the first the most significant: neighbouring
-// digits combined into pairs, pairs into fours, fours into the eight, each
-// step within its lane of the word.
-std::uint32_t eight_digit_value(std::uint64_t v)
-{
-    v -= eightZeros;
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-    return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
-}
-
-// The same for four characters.
-std::uint32_t four_characters(const char* p)
-{
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-bool four_digits(std::uint32_t v)
-{
-    return (v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
-}
-
-std::uint32_t four_digit_value(std::uint32_t v)
-{
-    v -= 0x30303030u;
-    v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
-    return (v * 100 + (v >> 16)) & 0xFFFFu;
-}
-
 // The end of the run of digits that starts at p.
-const char* digits_end(const char* p, const char* end)
+inline const char* digits_end(const char* p, const char* end)
 {
     while (end - p >= 8 && eight_digits(eight_characters(p))) p += 8;
     while (p < end && is_digit(*p)) ++p;
@@ -221,204 +63,370 @@ bool any_nonzero(const char* p, const char* q)
     return false;
 }
 
-// Takes the digits at p into the mantissa while it has room; returns where
-// it stopped. With `eights`, eight at a time first where it can, then four: worth it
-// after the point, where long runs of digits are common, not before it,
-// where a drawing's coordinates have a few.
-template <bool eights>
-inline __attribute__((always_inline)) const char* mantissa_digits(const char* p, const char* end, std::uint64_t& m,
-                                                                  int& taken)
+// The number rule. Takes the characters of [p, end) that continue the number
+// from `state` on, tells `out` what they hold (the sign, where the number's
+// digits begin, each run of integer, fraction and exponent digits, the
+// exponent's sign) and returns the first character that does not continue
+// it; `state` is left where the reading stands, for a next piece to go on.
+template <class Out>
+inline __attribute__((always_inline)) const char* scan_number(NumberState& state, const char* p,
+                                                              const char* const end, Out& out)
 {
-    while (eights && end - p >= 8) {
-        const std::uint64_t v = eight_characters(p);
-        const std::uint64_t flags = non_digits(v);
-        if (flags == 0) {
-            if (taken > DecimalNumber::mantissaDigits - 8) break;
-            m = m * 100000000 + eight_digit_value(v);
-            p += 8;
-            taken += 8;
-            continue;
-        }
-        // The run ends within these eight: its digits at once, when the
-        // mantissa has room for them all.
-        const int count = __builtin_ctzll(flags) / 8;
-        if (taken + count > DecimalNumber::mantissaDigits) break;
-        if (count > 0) {
-            m = m * smallPowers[count] + eight_digit_value(leading_digits(v, count));
-            taken += count;
-        }
-        return p + count;
-    }
-    if (eights && taken <= DecimalNumber::mantissaDigits - 4 && end - p >= 4) {
-        const std::uint32_t v = four_characters(p);
-        if (four_digits(v)) {
-            m = m * 10000 + four_digit_value(v);
-            p += 4;
-            taken += 4;
-        }
-    }
-    for (; p < end; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p - '0');
-        if (digit > 9 || taken == DecimalNumber::mantissaDigits) break;
-        m = m * 10 + digit;
-        ++taken;
-    }
-    return p;
-}
-
-}  // namespace
-
-const char* DecimalNumber::read_plain_fraction(const char* p, const char* const end, bool negative,
-                                               std::uint64_t m, int taken, bool digit)
-{
-    const char* const fraction = p;
-    if (taken == 0)
-        while (p < end && *p == '0') ++p;
-    p = mantissa_digits<true>(p, end, m, taken);
-    digit = digit || p != fraction;
-    if (!digit || p == end || is_digit(*p) || *p == 'e' || *p == 'E') return nullptr;
-    plain(negative, m, fraction - p, taken);  // each digit after the point lowers the exponent, a leading zero too
-    return p;
-}
-
-// Digits after the mantissa's: kept up to the 800th significant digit, then
-// only whether any is not 0.
-const char* NumberScanner::kept_digits(const char* p, const char* end)
-{
-    DecimalNumber& n = *number_;
-    const char* const q = digits_end(p, end);
-    const std::ptrdiff_t run = q - p;
-    if (run == 0) return q;
-    n.truncated_ = n.truncated_ || any_nonzero(p, q);
-    const std::ptrdiff_t room = DecimalNumber::significantDigits - DecimalNumber::mantissaDigits - n.kept_;
-    const std::ptrdiff_t copied = run < room ? run : room;
-    std::memcpy(n.digits_ + n.kept_, p, static_cast<std::size_t>(copied));
-    n.kept_ += static_cast<int>(copied);
-    if (copied < run) n.sticky_ = n.sticky_ || any_nonzero(p + copied, q);
-    return q;
-}
-
-// One state per place in the grammar; the mantissa, its digit count and the
-// exponent are worked on in locals and stored when a piece ends or the
-// number does. Leading zeros are not significant: they leave the mantissa at
-// 0 and are not counted, though after the point each lowers the exponent, as
-// does each digit of the mantissa there. Digits after the mantissa's raise
-// the exponent before the point and leave it after.
-const char* NumberScanner::scan_from_state(const char* p, const char* const end)
-{
-    DecimalNumber& n = *number_;
-    std::uint64_t m = n.mantissa_;
-    int taken = n.taken_;
-    std::int64_t exponent = n.exponent_;
-    const char* first = nullptr;
-
-    switch (state_) {
-    case Start: goto start;
-    case Sign: goto sign;
-    case Integer: goto integer;
-    case LeadingPoint: goto leadingPoint;
-    case Fraction: goto fraction;
-    case ExponentMark: goto exponentMark;
-    case ExponentSign: goto exponentSign;
-    case Exponent: goto exponentDigits;
+    const char* q = nullptr;
+    switch (state) {
+    case NumberState::Start: goto start;
+    case NumberState::Sign: goto sign;
+    case NumberState::Integer: goto integer;
+    case NumberState::LeadingPoint: goto leadingPoint;
+    case NumberState::Fraction: goto fraction;
+    case NumberState::ExponentMark: goto exponentMark;
+    case NumberState::ExponentSign: goto exponentSign;
+    case NumberState::Exponent: goto exponent;
     }
 
 start:
     if (p < end && is_digit(*p)) goto firstDigit;  // the common case first
     while (p < end && (*p == '\t' || *p == '\v' || *p == '\f')) ++p;
-    if (p == end) goto done;
+    if (p == end) return p;
     if (*p == '+' || *p == '-') {
-        n.negative_ = *p++ == '-';
-        state_ = Sign;
+        out.sign(*p++ == '-');
+        state = NumberState::Sign;
     }
 sign:
-    if (p == end) goto done;
+    if (p == end) return p;
     if (*p == '.') {
         ++p;
-        state_ = LeadingPoint;
+        state = NumberState::LeadingPoint;
         goto leadingPoint;
     }
-    if (!is_digit(*p)) goto done;
+    if (!is_digit(*p)) return p;
 firstDigit:
-    n.digit_ = true;
-    state_ = Integer;
+    state = NumberState::Integer;
+    if (out.begin(p)) return p;
 integer:
-    if (taken == 0)
-        while (p < end && *p == '0') ++p;
-    p = mantissa_digits<false>(p, end, m, taken);
-    if (taken == DecimalNumber::mantissaDigits) {
-        first = p;
-        p = kept_digits(p, end);
-        exponent += p - first;
-    }
-    if (p == end) goto done;
+    q = digits_end(p, end);
+    out.integer_digits(p, q);
+    p = q;
+    if (p == end) return p;
     if (*p == '.') {
         ++p;
-        state_ = Fraction;
+        state = NumberState::Fraction;
         goto fraction;
     }
     if (*p == 'e' || *p == 'E') {
         ++p;
-        state_ = ExponentMark;
+        state = NumberState::ExponentMark;
         goto exponentMark;
     }
-    goto done;
+    return p;
 leadingPoint:
-    if (p == end || !is_digit(*p)) goto done;
-    n.digit_ = true;
-    state_ = Fraction;
+    if (p == end || !is_digit(*p)) return p;
+    state = NumberState::Fraction;
+    if (out.begin(p - 1)) return p - 1;  // from the point
 fraction:
-    first = p;
-    if (taken == 0)
-        while (p < end && *p == '0') ++p;
-    p = mantissa_digits<true>(p, end, m, taken);
-    exponent -= p - first;
-    if (taken == DecimalNumber::mantissaDigits) p = kept_digits(p, end);
-    if (p == end) goto done;
+    q = digits_end(p, end);
+    out.fraction_digits(p, q);
+    p = q;
+    if (p == end) return p;
     if (*p == 'e' || *p == 'E') {
         ++p;
-        state_ = ExponentMark;
+        state = NumberState::ExponentMark;
         goto exponentMark;
     }
-    goto done;
+    return p;
 exponentMark:
-    if (p == end) goto done;
+    if (p == end) return p;
     if (*p == '+' || *p == '-') {
-        n.writtenNegative_ = *p++ == '-';
-        state_ = ExponentSign;
+        out.exponent_sign(*p++ == '-');
+        state = NumberState::ExponentSign;
     }
 exponentSign:
-    if (p == end || !is_digit(*p)) goto done;
-    state_ = Exponent;
-exponentDigits:
-    for (; p < end && is_digit(*p); ++p)
-        if (n.written_ < writtenCap) n.written_ = n.written_ * 10 + (*p - '0');
+    if (p == end || !is_digit(*p)) return p;
+    state = NumberState::Exponent;
+exponent:
+    q = digits_end(p, end);
+    out.exponent_digits(p, q);
+    return q;
+}
 
-done:
-    n.mantissa_ = m;
-    n.taken_ = taken;
-    n.exponent_ = exponent;
-    return p;
+bool complete(NumberState s)
+{
+    return s == NumberState::Integer || s == NumberState::Fraction || s == NumberState::Exponent;
+}
+
+// A number in one piece of text, read for where it ends: only its sign is
+// noted.
+struct Extent {
+    bool negative = false;
+    void sign(bool n) { negative = n; }
+    bool begin(const char*) { return false; }
+    void integer_digits(const char*, const char*) {}
+    void fraction_digits(const char*, const char*) {}
+    void exponent_sign(bool) {}
+    void exponent_digits(const char*, const char*) {}
+};
+
+// A number in one piece of text, read for its value: the rule stops where
+// its digits (or the point before them) begin, and the conversion reads the
+// rest, which it reads as the rule does: digits, an optional point and
+// digits, an optional exponent whose e, or e and sign, with no digit after
+// them is no part of the number.
+struct HandOver : Extent {
+    const char* first = nullptr;
+    bool begin(const char* p)
+    {
+        first = p;
+        return true;
+    }
+};
+
+// Integers of up to 15 digits, below 10^15 < 2^53, are doubles exactly: the
+// integer itself, cheaper than the general conversion. It goes through a
+// signed type: the conversion of an unsigned one adds a correction, done in
+// the x87 unit on 32-bit x86.
+constexpr std::ptrdiff_t exactDigits = 15;
+
+double exact_integer(const char* p, const char* q)
+{
+    std::int64_t m = 0;
+    for (; p < q; ++p) m = m * 10 + (*p - '0');
+    return static_cast<double>(m);
+}
+
+// The magnitude of the number whose digits (or point) begin at first, and
+// where it ends.
+//
+// On 32-bit x86 the conversion's code holds one x87 addition that never
+// runs: its fast path for a rounding mode other than to nearest (the tool
+// never leaves round-to-nearest) turns a mantissa of at most 2^53 into a
+// double with fildll and, only when the integer's top bit is set, a
+// correcting fadds; no mantissa there comes near 2^63. The fast path for
+// round-to-nearest has the same bound in sight and loads the integer alone,
+// exactly. No option of the conversion leaves that code out.
+double magnitude(const char* first, const char* last, const char** stop)
+{
+    double v = 0.0;
+    *stop = fast_float::from_chars(first, last, v).ptr;
+    return v;
+}
+
+// The count of leading digits in the eight characters of v (8 when all are
+// digits): adding 6 to a byte carries into the next only from one that is no
+// digit, so the first byte flagged is the first that is none.
+int leading_digit_count(std::uint64_t v)
+{
+    const std::uint64_t flags =
+        ((v & highNibbles) ^ eightZeros) | (((v + 0x0606060606060606ULL) & highNibbles) ^ eightZeros);
+    return flags == 0 ? 8 : __builtin_ctzll(flags) / 8;
+}
+
+// The value of count digits (1 to 7) at the start of v, the first the most
+// significant: moved to the last places with zeros before them, then
+// neighbouring digits combined into pairs, pairs into fours, fours into the
+// eight, each step within its lane of the word.
+std::uint32_t leading_digit_value(std::uint64_t v, int count)
+{
+    v = (v << (8 * (8 - count))) | (eightZeros >> (8 * count));
+    v -= eightZeros;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
+}
+
+// The run of digits at p, up to 8 of them: its length (8: 8 or more); near
+// the end of the text also its value, which short_value gives otherwise,
+// once the number is known to be short.
+inline __attribute__((always_inline)) int short_run(const char* p, const char* last, std::uint32_t* value)
+{
+    if (last - p >= 8) return leading_digit_count(eight_characters(p));
+    std::uint32_t m = 0;
+    int n = 0;
+    for (; p + n < last && is_digit(p[n]); ++n) m = m * 10 + static_cast<std::uint32_t>(p[n] - '0');
+    *value = m;
+    return n;
+}
+
+// The value of the n digits at p, n at most 7, given the value short_run
+// found.
+inline __attribute__((always_inline)) std::uint32_t short_value(const char* p, const char* last, int n,
+                                                                std::uint32_t found)
+{
+    if (last - p < 8) return found;
+    return n == 0 ? 0 : leading_digit_value(eight_characters(p), n);
+}
+
+// The powers of ten up to 10^7, as integers and as doubles (exact).
+constexpr std::int64_t integerPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+constexpr double powersOfTen[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+
+// The number at `first`, the rule having taken its sign, up to last: its
+// value and where it ends. Short numbers, the common ones of a drawing, are
+// our own exact path, cheaper than the general conversion: an integer of up
+// to 7 digits is the integer itself, and a decimal of up to 7 digits before
+// the point and 7 after it is that integer, below 10^14 < 2^53, divided by
+// 10^k <= 10^7: both are doubles, so the one division, rounded once to
+// nearest, gives the correctly rounded value. Where the compiler evaluates
+// in a wider type that single rounding is not assured, and the decimals go
+// to the general conversion. The integers go through a signed type: the
+// conversion of an unsigned one adds a correction, done in the x87 unit on
+// 32-bit x86.
+inline __attribute__((always_inline)) double handed_over(const HandOver& number, const char* last,
+                                                         const char** stop)
+{
+    const char* const first = number.first;
+    double m = 0.0;
+    // One digit alone, the most common number of all.
+    if (last - first >= 2 && !is_digit(first[1]) && is_digit(first[0]) && first[1] != '.' && first[1] != 'e' &&
+        first[1] != 'E') {
+        m = static_cast<double>(first[0] - '0');
+        *stop = first + 1;
+        return number.negative ? -m : m;
+    }
+    std::uint32_t whole = 0;
+    const int n = short_run(first, last, &whole);
+    const char* const p = first + n;
+    if (n < 8 && (p == last || (*p != '.' && *p != 'e' && *p != 'E'))) {
+        m = static_cast<double>(static_cast<std::int32_t>(short_value(first, last, n, whole)));
+        *stop = p;
+        return number.negative ? -m : m;
+    }
+#if FLT_EVAL_METHOD == 0
+    if (n < 8 && *p == '.') {
+        std::uint32_t part = 0;
+        const int f = short_run(p + 1, last, &part);
+        const char* const q = p + 1 + f;
+        if (f < 8 && (q == last || (*q != 'e' && *q != 'E'))) {
+            const std::int64_t digits =
+                static_cast<std::int64_t>(short_value(first, last, n, whole)) * integerPowers[f] +
+                short_value(p + 1, last, f, part);
+            m = static_cast<double>(digits) / powersOfTen[f];
+            *stop = q;
+            return number.negative ? -m : m;
+        }
+    }
+#endif
+    m = magnitude(first, last, stop);
+    return number.negative ? -m : m;
+}
+
+}  // namespace
+
+// Leading zeros are not significant: they are not kept, though after the
+// point each lowers the exponent. Each digit kept after the point lowers it
+// too; each integer digit past the kept ones raises it.
+void DecimalNumber::digits(const char* p, const char* q, bool fraction)
+{
+    if (p == q) return;
+    digit_ = true;
+    if (kept_ == 0) {
+        const char* const zeros = p;
+        while (p < q && *p == '0') ++p;
+        if (fraction) exponent_ -= p - zeros;
+    }
+    const std::ptrdiff_t run = q - p;
+    const std::ptrdiff_t room = significantDigits - kept_;
+    const std::ptrdiff_t copied = run < room ? run : room;
+    std::memcpy(digits_ + kept_, p, static_cast<std::size_t>(copied));
+    kept_ += static_cast<int>(copied);
+    if (fraction) {
+        exponent_ -= copied;
+    } else {
+        exponent_ += run - copied;
+    }
+    if (copied < run) sticky_ = sticky_ || any_nonzero(p + copied, q);
+}
+
+void DecimalNumber::exponent_digits(const char* p, const char* q)
+{
+    for (; p < q; ++p)
+        if (written_ < writtenCap) written_ = written_ * 10 + (*p - '0');
+}
+
+double DecimalNumber::value() const
+{
+    if (!digit_) return 0.0;
+    if (kept_ == 0) return negative_ ? -0.0 : 0.0;  // zeros, whatever the exponent
+    std::int64_t exponent = exponent_ + (writtenNegative_ ? -written_ : written_);
+    double m = 0.0;
+    if (exponent == 0 && !sticky_ && kept_ <= exactDigits) {
+        m = exact_integer(digits_, digits_ + kept_);
+    } else {
+        // The kept digits, the sticky digit one place below them, and the
+        // exponent as one text. With at most 801 digits, an exponent beyond
+        // +-100000 gives infinity or 0 as surely as the one written, and
+        // stays far from the limits of any counter of the conversion.
+        char* p = digits_ + kept_;
+        if (sticky_) {
+            *p++ = '1';
+            --exponent;
+        }
+        constexpr std::int64_t bound = 100000;
+        exponent = exponent > bound ? bound : exponent < -bound ? -bound : exponent;
+        *p++ = 'e';
+        if (exponent < 0) {
+            *p++ = '-';
+            exponent = -exponent;
+        }
+        char written[8];
+        int n = 0;
+        do {
+            written[n++] = static_cast<char>('0' + exponent % 10);
+            exponent /= 10;
+        } while (exponent != 0);
+        while (n > 0) *p++ = written[--n];
+        const char* stop = nullptr;
+        m = magnitude(digits_, p, &stop);
+    }
+    return negative_ ? -m : m;
+}
+
+const char* NumberScanner::scan(const char* p, const char* end)
+{
+    return scan_number(state_, p, end, *number_);
 }
 
 double read_number(const char* begin, const char* end, const char** stop)
 {
     const char* p = begin;
     while (p < end && is_c_space(*p)) ++p;
-    DecimalNumber number;
-    NumberScanner scanner;
-    scanner.start(number);
-    p = scanner.scan(p, end);
-    *stop = scanner.found() ? p - scanner.unused() : begin;
-    return number.value();
+    NumberState state = NumberState::Start;
+    HandOver number;
+    scan_number(state, p, end, number);
+    if (!number.first) {
+        *stop = begin;
+        return 0.0;
+    }
+    return handed_over(number, end, stop);
+}
+
+const char* read_closed_number(const char* p, const char* end, double* value)
+{
+    NumberState state = NumberState::Start;
+    HandOver number;
+    scan_number(state, p, end, number);
+    if (!number.first) return nullptr;
+    const char* stop = nullptr;
+    const double v = handed_over(number, end, &stop);
+    // A number that ends at the end, or at an e with no digit after it, may
+    // go on in the next piece.
+    if (stop == end || *stop == 'e' || *stop == 'E') return nullptr;
+    *value = v;
+    return stop;
+}
+
+const char* closed_number_end(const char* p, const char* end)
+{
+    NumberState state = NumberState::Start;
+    Extent extent;
+    p = scan_number(state, p, end, extent);
+    return p < end && complete(state) ? p : nullptr;
 }
 
 bool is_entire_number(const char* begin, const char* end)
 {
     const char* p = begin;
     while (p < end && is_c_space(*p)) ++p;
-    DecimalNumber number;
-    NumberScanner scanner;
-    scanner.start(number);
-    return scanner.scan(p, end) == end && scanner.complete();
+    NumberState state = NumberState::Start;
+    Extent extent;
+    return scan_number(state, p, end, extent) == end && complete(state);
 }

@@ -1,5 +1,11 @@
 // decimal/number.h: the decimal number rule shared by the exchange file, the
 // batch file's radius field and the "/R" option.
+//
+// The rule: leading white space, an optional sign, digits with an optional
+// point, an optional exponent (e or E, optional sign, digits). The same in
+// every C locale; "inf", "nan" and hexadecimal are not numbers. The value is
+// the double nearest the number (ties to even), the same bits on every
+// platform; beyond the range of double +-inf, below it +-0.
 #pragma once
 
 #include <cstddef>
@@ -12,112 +18,60 @@ inline bool is_c_space(char c)
     return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
-// A decimal number as its text gave it, not yet converted: its sign, its
-// significant digits and its decimal exponent, with leading zeros counted in
-// the exponent. The digits past the 800th are kept as one sticky digit: every
-// halfway point between two adjacent doubles has at most 768 significant
-// digits, so beyond the 800th they only tell whether the number lies exactly
-// on such a point or just past it. So a number of any length takes a fixed
-// size.
+// Where the reading of a number stands: one state per place in the rule.
+enum class NumberState : unsigned char { Start, Sign, Integer, LeadingPoint, Fraction, ExponentMark, ExponentSign, Exponent };
+
+// A decimal number read in pieces, kept in a fixed size whatever its length:
+// its sign, its significant digits up to the 800th, a sticky digit for the
+// rest, and its decimal exponent. Every halfway point between two adjacent
+// doubles has at most 768 significant digits, so beyond the 800th the digits
+// only tell whether the number lies exactly on such a point or just past it,
+// which the sticky digit (1 when any of them is not 0) still tells.
 //
 // One of static storage, zero-initialised, is the empty number (no digit,
 // value 0), as is any after clear(); NumberScanner::start clears it.
 class DecimalNumber {
 public:
-    void clear();
-    // The double nearest the number (ties to even), the same bits on every
-    // platform; beyond the range of double +-inf, below it +-0; 0 without a
-    // digit.
-    double value() const
+    void clear()
     {
-        if (!digit_) return 0.0;
-        // Plain digits, no more than a double holds exactly: the integer itself.
-        if (exponent_ == 0 && written_ == 0 && mantissa_ <= exactMantissa && !truncated_) {
-            const double m = static_cast<double>(static_cast<std::int64_t>(mantissa_));
-            return negative_ ? -m : m;
-        }
-        return scaled_value();
-    }
-    // Reads the plain decimal at p (an optional sign, digits, an optional
-    // point and digits, at least one digit, no exponent) as NumberScanner
-    // reads it, when the mantissa holds all its significant digits (at most
-    // 19): returns the first character after it, which lies before end.
-    // nullptr, the number left unspecified, for any other text, and for one
-    // that runs on to end, where the next piece could go on with it. The
-    // common numbers of a drawing, read with no scanner state.
-    const char* read_plain(const char* p, const char* const end)
-    {
-        if (p == end) return nullptr;
-        const bool negative = *p == '-';
-        if (negative || *p == '+') ++p;
-        const char* const integer = p;
-        std::uint64_t m = 0;
-        int taken = 0;  // counted from the first digit that is not 0: leading zeros are not significant
-        for (; p < end; ++p) {
-            const unsigned digit = static_cast<unsigned char>(*p - '0');
-            if (digit > 9 || taken == mantissaDigits) break;
-            m = m * 10 + digit;
-            taken += m != 0;
-        }
-        const bool digit = p != integer;
-        if (p == end) return nullptr;
-        if (*p == '.') return read_plain_fraction(p + 1, end, negative, m, taken, digit);
-        // A 20th significant digit or an exponent: the scanner's.
-        if (!digit || static_cast<unsigned char>(*p - '0') <= 9 || *p == 'e' || *p == 'E') return nullptr;
-        plain(negative, m, 0, taken);
-        return p;
-    }
-
-private:
-    friend class NumberScanner;
-public:
-    static constexpr int mantissaDigits = 19;  // below 10^19 < 2^64
-    static constexpr int significantDigits = 800;
-    static constexpr std::uint64_t exactMantissa = std::uint64_t{1} << 53;  // every integer up to it is a double
-
-private:
-    // The digits after the point, p past it, and the end of the number.
-    const char* read_plain_fraction(const char* p, const char* end, bool negative, std::uint64_t m, int taken,
-                                    bool digit);
-    // Sets the number to +-m x 10^exponent with taken significant digits.
-    void plain(bool negative, std::uint64_t m, std::int64_t exponent, int taken)
-    {
-        mantissa_ = m;
-        exponent_ = exponent;
+        exponent_ = 0;
         written_ = 0;
-        taken_ = taken;
         kept_ = 0;
-        digit_ = true;
-        negative_ = negative;
+        digit_ = false;
+        negative_ = false;
         writtenNegative_ = false;
-        truncated_ = false;
         sticky_ = false;
     }
-    double scaled_value() const;
-    double magnitude() const;
-    // The steps past the single exact operation, q the decimal exponent:
-    // kept apart so that the common number pays for none of their frame.
-    double rounded_magnitude(std::int64_t q) const;
-    double compared_magnitude(std::int64_t q) const;
+    // The number's double; 0 without a digit.
+    double value() const;
 
-    std::uint64_t mantissa_;  // the first significant digits, at most 19
-    std::int64_t exponent_;   // the number is mantissa_ x 10^exponent_, digits_ below it
-    std::int64_t written_;    // the exponent written after e or E, without its sign
-    int taken_;               // significant digits in mantissa_
-    int kept_;                // significant digits after those, in digits_
-    bool digit_;          // a digit at all: "-" and "." are no number
+    static constexpr int significantDigits = 800;
+
+    // What the reading reports, a run of characters at a time.
+    void sign(bool negative) { negative_ = negative; }
+    bool begin(const char*) { return false; }  // read on: the digits are kept
+    void integer_digits(const char* p, const char* q) { digits(p, q, false); }
+    void fraction_digits(const char* p, const char* q) { digits(p, q, true); }
+    void exponent_sign(bool negative) { writtenNegative_ = negative; }
+    void exponent_digits(const char* p, const char* q);
+
+private:
+    void digits(const char* p, const char* q, bool fraction);
+
+    std::int64_t exponent_;  // the number is digits_ x 10^(exponent_ +- written_)
+    std::int64_t written_;   // the exponent written after e or E, without its sign
+    int kept_;               // significant digits in digits_
+    bool digit_;             // a digit at all: "-" and "." are no number
     bool negative_;
     bool writtenNegative_;
-    bool truncated_;      // a non-zero digit after mantissa_'s
-    bool sticky_;         // a non-zero digit after the 800th
-    char digits_[significantDigits - mantissaDigits];
+    bool sticky_;  // a digit after the 800th significant one is not 0
+    // The digits, then room for the sticky digit and an exponent, which
+    // value() writes after them to hand the whole over as one text.
+    mutable char digits_[significantDigits + 32];
 };
 
-// The number rule: leading white space, an optional sign, digits with an
-// optional point, an optional exponent (e or E, optional sign, digits). The
-// same in every C locale; "inf", "nan" and hexadecimal are not numbers. Reads
-// the text in pieces of any size: what a piece leaves open, the next goes on
-// with.
+// Reads a number in pieces of any size: what a piece leaves open, the next
+// goes on with.
 class NumberScanner {
 public:
     // Begins a number into `into`, which it clears. The white space skipped
@@ -126,67 +80,35 @@ public:
     {
         into.clear();
         number_ = &into;
-        state_ = Start;
+        state_ = NumberState::Start;
     }
     // Takes the characters at the start of [p, end) that continue the number
     // and returns the first that does not (end when all do).
-    const char* scan(const char* p, const char* end)
-    {
-        // A number that begins with a digit, or a sign and a digit, the most
-        // common, has its sign and integer digits taken here; what follows them, and every other
-        // start, is scan_from_state's.
-        if (state_ == Start && p < end) {
-            const char* q = p;
-            const bool negative = *q == '-';
-            if (negative || *q == '+') ++q;
-            if (q == end || static_cast<unsigned char>(*q - '0') > 9) return scan_from_state(p, end);
-            number_->negative_ = negative;
-            while (q < end && *q == '0') ++q;  // leading zeros are not significant
-            const char* const digits = q;
-            std::uint64_t m = 0;
-            while (q < end && static_cast<unsigned char>(*q - '0') <= 9 && q - digits < DecimalNumber::mantissaDigits)
-                m = m * 10 + static_cast<unsigned char>(*q++ - '0');
-            number_->mantissa_ = m;
-            number_->taken_ = static_cast<int>(q - digits);
-            number_->digit_ = true;
-            state_ = Integer;
-            if (q == end) return q;
-            p = q;
-            if (*q == '.') {
-                state_ = Fraction;
-                ++p;
-            } else if (*q == 'e' || *q == 'E') {
-                state_ = ExponentMark;
-                ++p;
-            } else if (static_cast<unsigned char>(*q - '0') > 9) {
-                return q;
-            }
-        }
-        return scan_from_state(p, end);
-    }
+    const char* scan(const char* p, const char* end);
     // Every character taken belongs to the number: false before its first
     // digit, and after an e, or an e and a sign, with no digit yet ("1e" is
     // the number 1 and an e).
-    bool complete() const { return state_ == Integer || state_ == Fraction || state_ == Exponent; }
+    bool complete() const
+    {
+        return state_ == NumberState::Integer || state_ == NumberState::Fraction || state_ == NumberState::Exponent;
+    }
     // A digit was taken: there is a number.
-    bool found() const { return state_ == Integer || state_ >= Fraction; }
+    bool found() const { return state_ == NumberState::Integer || state_ >= NumberState::Fraction; }
     // Characters taken at the end that are not part of the number: that e,
     // or that e and its sign.
-    int unused() const { return state_ == ExponentMark ? 1 : state_ == ExponentSign ? 2 : 0; }
+    int unused() const
+    {
+        return state_ == NumberState::ExponentMark ? 1 : state_ == NumberState::ExponentSign ? 2 : 0;
+    }
 
 private:
-    enum State : unsigned char { Start, Sign, Integer, LeadingPoint, Fraction, ExponentMark, ExponentSign, Exponent };
-
-    const char* scan_from_state(const char* p, const char* end);
-    const char* kept_digits(const char* p, const char* end);
-
     DecimalNumber* number_ = nullptr;
-    State state_ = Start;
+    NumberState state_ = NumberState::Start;
 };
 
 // Reads the number at the start of [begin, end), all white space skipped
 // first. Without a number it gives 0 and *stop = begin; otherwise *stop is
-// the first character after the number. The value is DecimalNumber::value's.
+// the first character after the number.
 double read_number(const char* begin, const char* end, const char** stop);
 // The number at the start of [begin, end), 0 when there is none.
 inline double read_number(const char* begin, const char* end)
@@ -194,6 +116,15 @@ inline double read_number(const char* begin, const char* end)
     const char* stop = nullptr;
     return read_number(begin, end, &stop);
 }
+// The number at p, as the scanner reads it from its start, when a character
+// that cannot go on with it follows it before end: sets *value and returns
+// that character. nullptr when p holds no number, and for one that runs on
+// to end, where the next piece could go on with it. The common numbers of a
+// drawing, read with no scanner state.
+const char* read_closed_number(const char* p, const char* end, double* value);
+// Where the number at p ends, when it is complete (see NumberScanner) and a
+// character follows it before end; nullptr otherwise. Only found, not read.
+const char* closed_number_end(const char* p, const char* end);
 // Whether a number can begin with c inside a token, where no space stands:
 // a digit, a sign, a point, or the white space tab, \v and \f ("\t3" is a
 // number).
@@ -201,23 +132,6 @@ inline bool may_begin_number(char c)
 {
     return static_cast<unsigned char>(c - '0') <= 9 || c == '+' || c == '-' || c == '.' || c == '\t' || c == '\v' ||
            c == '\f';
-}
-// Where a plain decimal at p ends (an optional sign, digits, an optional
-// point and digits, at least one digit, no exponent): a number by the rule
-// above, found without setting the scanner up. nullptr when p holds none.
-inline const char* plain_decimal_end(const char* p, const char* end)
-{
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    const char* const digits = p;
-    while (p < end && static_cast<unsigned char>(*p - '0') <= 9) ++p;
-    std::ptrdiff_t count = p - digits;
-    if (p < end && *p == '.') {
-        const char* const fraction = ++p;
-        while (p < end && static_cast<unsigned char>(*p - '0') <= 9) ++p;
-        count += p - fraction;
-    }
-    if (count == 0 || (p < end && (*p == 'e' || *p == 'E'))) return nullptr;
-    return p;
 }
 // True when [begin, end) holds a number and nothing after it.
 bool is_entire_number(const char* begin, const char* end);

@@ -75,9 +75,11 @@ TEST(Number, ReadsTheDecimalGrammar)
 
 // Numbers next to and on the halfway points between doubles, near the
 // largest double and the least subnormal, with long mantissas and with
-// digits past the 800th that decide the rounding: each must give the bits of
-// the correctly rounded double, worked out in exact rational arithmetic by
-// tools/number_cases.py. Runs on every platform; the test below needs a
+// digits past the 800th that decide the rounding, and the texts where the
+// rule and the conversion it uses part (a sign, white space, "inf", "nan",
+// hexadecimal): each must give the bits of the correctly rounded double,
+// worked out in exact rational arithmetic by tools/number_cases.py, and end
+// where the rule ends it. Runs on every platform; the test below needs a
 // correct standard conversion to compare with.
 TEST(Number, HardCasesRoundToTheNearestDouble)
 {
@@ -86,27 +88,32 @@ TEST(Number, HardCasesRoundToTheNearestDouble)
         const char* stop = nullptr;
         const double v = read_number(c.text, end, &stop);
         EXPECT_EQ(c.bits, bits_of(v)) << c.text;
-        EXPECT_EQ(end, stop) << c.text;
+        EXPECT_EQ(c.used, static_cast<std::size_t>(stop - c.text)) << c.text;
     }
 }
 
 // The scanner resumes where a piece ends: each hard case handed over in
-// pieces of 1 to 7 bytes gives the same bits as in one piece, and is a
-// number to its end.
+// pieces of 1 to 7 bytes, from where its white space ends, gives the same
+// bits and the same end as in one piece.
 TEST(Number, ReadInPiecesAsInOne)
 {
     for (const number_cases::HardNumber& c : number_cases::hardNumbers) {
         const char* end = c.text + std::strlen(c.text);
+        const char* number = c.text;
+        while (number < end && is_c_space(*number)) ++number;
         for (std::size_t piece = 1; piece <= 7; ++piece) {
-            DecimalNumber number;
+            DecimalNumber scanned;
             NumberScanner scanner;
-            scanner.start(number);
-            for (const char* p = c.text; p < end; p += piece) {
-                const char* pieceEnd = end - p < static_cast<std::ptrdiff_t>(piece) ? end : p + piece;
-                ASSERT_EQ(pieceEnd, scanner.scan(p, pieceEnd)) << c.text << " in pieces of " << piece;
+            scanner.start(scanned);
+            const char* at = number;
+            while (at < end) {
+                const char* pieceEnd = end - at < static_cast<std::ptrdiff_t>(piece) ? end : at + piece;
+                at = scanner.scan(at, pieceEnd);
+                if (at < pieceEnd) break;
             }
-            EXPECT_TRUE(scanner.complete()) << c.text;
-            EXPECT_EQ(c.bits, bits_of(number.value())) << c.text << " in pieces of " << piece;
+            const char* const stop = scanner.found() ? at - scanner.unused() : c.text;
+            EXPECT_EQ(c.used, static_cast<std::size_t>(stop - c.text)) << c.text << " in pieces of " << piece;
+            EXPECT_EQ(c.bits, bits_of(scanned.value())) << c.text << " in pieces of " << piece;
         }
     }
 }
@@ -162,23 +169,21 @@ TEST(Number, SameValueAsTheStandardConversion)
         const double expected = std::strtod(text.c_str(), nullptr);  // +-inf beyond the range
         ASSERT_EQ(bits_of(expected), bits_of(v)) << text;
         ASSERT_EQ(end, stop) << text;
-        // The plain reading, where it takes the number: the same bits.
+        // The closed reading, where it takes the number: the same bits.
         const std::string closed = text + " ";
-        DecimalNumber plain;
-        const char* const plainStop = plain.read_plain(closed.data(), closed.data() + closed.size());
-        if (plainStop) {
-            ASSERT_EQ(closed.data() + text.size(), plainStop) << text;
-            ASSERT_EQ(bits_of(expected), bits_of(plain.value())) << text;
-        }
+        double closedValue = 0.0;
+        const char* const closedStop = read_closed_number(closed.data(), closed.data() + closed.size(), &closedValue);
+        ASSERT_EQ(closed.data() + text.size(), closedStop) << text;
+        ASSERT_EQ(bits_of(expected), bits_of(closedValue)) << text;
     }
 }
 #endif
 
-// The plain reading takes a sign, digits and a point, and no more than the
-// mantissa holds; the rest, and a number that may go on past the end given,
-// it leaves to the scanner. Where it takes one, the value and the end are the
-// scanner's.
-TEST(Number, PlainReadingTakesOnlyWhatItDecides)
+// The closed reading takes a number that a character closes within the
+// text given, and leaves a number that may go on past the end (also one
+// that stops at an e), and a text that holds none, to the scanner. Where it takes one, the value and the end
+// are those of the reading of the whole text.
+TEST(Number, ClosedReadingTakesOnlyWhatItDecides)
 {
     struct Case {
         const char* text;
@@ -192,40 +197,42 @@ TEST(Number, PlainReadingTakesOnlyWhatItDecides)
         {"-.5 ", 3},
         {"5. ", 2},
         {"007 ", 3},
-        {"0.000000000000000000000000000001 ", 32},  // leading zeros: no digit of the mantissa
+        {"0.000000000000000000000000000001 ", 32},
         {"1234.5678901234567\r", 18},
-        {"1234567890123456789 ", 19},       // 19 significant digits: the mantissa's
-        {"1234567890.123456789x", 20},
-        {"9007199254740993 ", 16},          // past 2^53: rounded, as the scanner rounds it
+        {"12345678901234567890 ", 20},
+        {"9007199254740993 ", 16},          // past 2^53: rounded to the even neighbour
         {"1.2.3 ", 3},                      // the second point is no part of it
-        {"12345678901234567890 ", 0},       // a 20th digit
-        {"1.2345678901234567891 ", 0},
-        {"1e5 ", 0},
-        {"1E5 ", 0},
+        {"1e5 ", 3},
+        {"1E-5x", 4},
+        {"1e ", 0},                         // an e with no digit: the scanner decides
+        {"1e+ ", 0},
+        {"\t3 ", 2},
         {"12", 0},                          // the next piece may go on with it
         {"12.", 0},
+        {"1e", 0},
+        {"1e-", 0},
         {"", 0},
         {"- ", 0},
         {". ", 0},
         {"-. ", 0},
-        {"\t3 ", 0},                        // white space: the scanner's
         {"x ", 0},
+        {"inf ", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
         const char* const end = c.text + std::strlen(c.text);
-        DecimalNumber plain;
-        const char* const stop = plain.read_plain(c.text, end);
+        double closed = -1.0;
+        const char* const stop = read_closed_number(c.text, end, &closed);
         if (c.used == 0) {
             EXPECT_EQ(nullptr, stop);
             continue;
         }
         ASSERT_NE(nullptr, stop);
         EXPECT_EQ(c.used, static_cast<std::size_t>(stop - c.text));
-        const char* scannedStop = nullptr;
-        const double scanned = read_number(c.text, end, &scannedStop);
-        EXPECT_EQ(bits_of(scanned), bits_of(plain.value()));
-        EXPECT_EQ(scannedStop, stop);
+        const char* wholeStop = nullptr;
+        const double whole = read_number(c.text, end, &wholeStop);
+        EXPECT_EQ(bits_of(whole), bits_of(closed));
+        EXPECT_EQ(wholeStop, stop);
     }
 }
 

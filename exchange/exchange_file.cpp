@@ -95,15 +95,15 @@ std::size_t drop_carriage_returns(char* buf, std::size_t n)
     return static_cast<std::size_t>(out - buf);
 }
 
-// A plain decimal and a space, within the piece: a first token entirely a
-// number, the common one of a line record. Enough for a line that is only
-// counted; any other first token takes the scanner.
+// A number and a space, within the piece: a first token entirely a number,
+// that of a line record. Enough for a line that is only counted; any other
+// first token takes the scanner.
 bool counted_line(const char* p, const char* end)
 {
     const char* q = p;
     while (q < end && static_cast<unsigned char>(*q - '0') <= 9) ++q;  // digits alone, the most common
-    if (q == p || q == end || *q != ' ') q = plain_decimal_end(p, end);
-    return q && q < end && *q == ' ';
+    if (q == p || q == end || *q != ' ') q = closed_number_end(p, end);
+    return q && *q == ' ';
 }
 
 }  // namespace
@@ -167,13 +167,13 @@ void ExchangeRecordReader::apply_layer_group()
 
 // The first token has decided the record; a record that reads no numbers
 // has its effect now.
-void ExchangeRecordReader::begin_record(Record record)
+void ExchangeRecordReader::begin_record(Record record, double first)
 {
     record_ = record;
     wanted_ = numbers_read(record);
     taken_ = record == Record::Line ? 1 : 0;  // x1 is the first token's
     for (double& v : values_) v = 0.0;
-    if (record == Record::Line && wanted_ != 0) values_[0] = number_.value();
+    if (record == Record::Line && wanted_ != 0) values_[0] = first;
     if (record == Record::Scales) {
         scaleTable.length = 0;
         scaleTable.read = false;
@@ -288,11 +288,12 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
                 continue;
             }
             if (may_begin_number(*p)) {  // a keyword begins with a letter
-                // A plain decimal and a space, the common first token of a
-                // line record, read at once.
-                if (const char* q = number_.read_plain(p, end); q && *q == ' ') {
+                // A number and a space within the piece, the common first
+                // token of a line record, read at once.
+                double first = 0.0;
+                if (const char* q = read_closed_number(p, end, &first); q && *q == ' ') {
                     p = q + 1;
-                    begin_record(Record::Line);
+                    begin_record(Record::Line, first);
                     continue;
                 }
                 scanner_.start(number_);
@@ -339,7 +340,7 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
             }
             if (*p == ' ' && scanner_.complete()) {
                 ++p;
-                begin_record(Record::Line);
+                begin_record(Record::Line, number_.value());
             } else {
                 phase_ = Phase::SkipLine;  // not entirely a number
             }
@@ -356,13 +357,15 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
         case Phase::Gap:
             while (p < end && (*p == ' ' || *p == '\r')) ++p;
             if (p == end) return;
-            // A plain decimal that a space or the line end closes, the
-            // common token, read at once; any other goes to the scanner.
+            // A number that a space or the line end closes within the
+            // piece, the common token, read at once; any other goes to the
+            // scanner.
             if (record_ != Record::Scales) {
-                if (const char* q = number_.read_plain(p, end)) {
+                double v = 0.0;
+                if (const char* q = read_closed_number(p, end, &v)) {
                     if (*q == '\r' && q + 1 < end && q[1] == '\n') ++q;
                     if (*q == ' ' || *q == '\n') {
-                        values_[taken_++] = number_.value();
+                        values_[taken_++] = v;
                         p = q + 1;
                         if (*q == ' ') {
                             next_token();
@@ -458,9 +461,6 @@ double layer_scale(int group)
         const char* const begin = p;
         while (p < end && *p != ' ') ++p;
         if (token != group) continue;
-        // A plain decimal that fills the token, the common scale, read at once.
-        DecimalNumber plain;
-        if (p < end && plain.read_plain(begin, end) == p) return plain.value();
         return read_number(begin, p);
     }
 }
@@ -484,7 +484,7 @@ void ExchangeRecordReader::finish()
         if (wordLength_ == 2) begin_record(keyword_record(word_));
         break;
     case Phase::FirstNumber:
-        if (scanner_.complete()) begin_record(Record::Line);
+        if (scanner_.complete()) begin_record(Record::Line, number_.value());
         break;
     case Phase::LayerGroup:
         apply_layer_group();

@@ -46,7 +46,7 @@ private:
     enum class Hex : unsigned char { Space, Sign, Zero, ZeroX, Digits };
 
     void read(const char* p, const char* end);
-    void begin_record(Record record);
+    void begin_record(Record record, double first = 0.0);  // first: a line record's x1
     void begin_number();
     void end_number();
     void next_token();

@@ -57,18 +57,23 @@ std::FILE* open_regular_file(const std::string& path, const char* mode);
 
 // Makes path hold exactly [bytes, bytes + size), whole or not at all. The
 // file (for a link, its target; the link stays) is first opened for writing
-// without being truncated: when that fails, or it is no regular file,
+// without being truncated: when that fails, or it is no regular file, or the
+// links end at no file (a chain longer than the system follows, a loop),
 // nothing is written. The bytes then go to a new file of a name no other run
 // can pick, in the same directory, which is renamed over the file once every
 // write and the close have succeeded; a failed write removes it and leaves
 // the file as it was. The file is rewritten in place instead where a new file
 // cannot take its place whole: when the directory refuses new files or the
-// rename is refused, and (POSIX) when the file has a second name (a hard
-// link), an access ACL or user.* or trusted.* extended attributes, or an
-// owner, group or mode that the new file cannot be given. In place, a fault
-// that can be foreseen (the file-size limit, a full file system) changes
-// nothing, and one that cannot leaves the file empty, never cut. A missing
-// file is created. True when path holds the bytes.
+// rename is refused, when the file has a second name (a hard link), and
+// (POSIX) when it has an access ACL or user.* or trusted.* extended
+// attributes, or an owner, group or mode that the new file cannot be given.
+// In place, the file is locked against other runs from before the cut until
+// it is closed (a lock another process holds is waited for up to half a
+// second, then nothing is written); a fault that can be foreseen (the
+// file-size limit, a full file system) changes nothing, and one that cannot
+// leaves the file empty, never cut. A missing file is created, in place
+// where the new file cannot be renamed into its place. True when path holds
+// the bytes.
 bool replace_file(const char* path, const char* bytes, std::size_t size);
 
 // Writes bytes over the file's bytes at offset and flushes them: true when

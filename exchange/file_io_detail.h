@@ -1,8 +1,12 @@
 // exchange/file_io_detail.h: what the POSIX and the Windows file handling
-// share: the names of the new files written beside the exchange file.
+// share: the names of the new files written beside the exchange file, and
+// the steps of a file's replacement, which each platform supplies and
+// replace_file (exchange/file_io.cpp) takes in one order on both.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace file_io_detail {
 
@@ -27,9 +31,66 @@ TempName temp_name();
 // Where the names start: the system's random bytes where it gives them with
 // one cheap call, else the process id and the clock, which already differ
 // between two runs at the same moment. The names need only be hard to foresee
-// and unlikely to meet: creating the file with O_EXCL is what guarantees that
+// and unlikely to meet: creating the file exclusively is what guarantees that
 // no other run's file is used.
 // (Each platform's file gives its own.)
 std::uint64_t name_seed();
+
+// What the pre-opening of the file to be replaced found.
+enum class Found {
+    File,     // a regular file, open for writing, not cut
+    Missing,  // no file there yet: one may be made
+    Refused,  // nothing to be written: not writable, no regular file, a
+              // link chain that does not end at a file, a path too long
+};
+
+// Whether a new file could be made beside it.
+enum class Created {
+    Yes,
+    DirectoryRefused,  // the directory takes no new file (its permissions)
+    Failed,            // anything else: nothing is written
+};
+
+// One replacement's steps on one platform, in the order replace_file takes
+// them; the object holds what they open and closes it when it goes.
+class ReplaceSteps {
+public:
+    virtual ~ReplaceSteps() = default;
+
+    // Follows path's links to the file they end at and opens that for
+    // writing without cutting it.
+    virtual Found open_target(const char* path) = 0;
+    // Whether a new file would lose what the file carries (a second name, and
+    // on POSIX extended attributes or an access ACL): it is then written in
+    // place.
+    virtual bool must_stay_in_place() = 0;
+    // Makes the new file beside the target; replacing tells whether a file
+    // is there to be replaced. From here until rename_new or remove_new, the
+    // platform keeps an interrupted run from leaving the new file behind.
+    virtual Created create_new(bool replacing) = 0;
+    virtual bool write_new(const char* bytes, std::size_t size) = 0;
+    // Gives the new file what the old one has that a new file lacks (POSIX:
+    // owner, group and mode): false when the system refuses it.
+    virtual bool carry_over() = 0;
+    virtual bool close_new() = 0;
+    // Whether something that ends the run came while the new file existed;
+    // it is then removed, and the run ends by it.
+    virtual bool run_ending() = 0;
+    // Renames the new file over the target: false when refused.
+    virtual bool rename_new() = 0;
+    virtual void remove_new() = 0;
+    // Creates the missing target, empty, for the write in place.
+    virtual bool create_target() = 0;
+    // The in-place checks, the lock, the cut, the write and the close of the
+    // target opened above: true when it holds the bytes.
+    virtual bool rewrite_in_place(const char* bytes, std::size_t size) = 0;
+};
+
+// This platform's steps.
+std::unique_ptr<ReplaceSteps> platform_steps();
+
+// The replacement of path by [bytes, bytes + size) through steps: the
+// outline that replace_file follows on every platform.
+bool replace_with(ReplaceSteps& steps, const char* path, const char* bytes, std::size_t size);
 
 }  // namespace file_io_detail

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <limits.h>
@@ -63,25 +65,25 @@ void directory_of(const PathBuffer& path, PathBuffer& dir)
 }
 
 // The file a chain of symbolic links ends at, whether or not it exists, so
-// that the target is replaced and the link kept. A chain too long, or
-// unreadable, stops where it is: opening it then fails as it would anyway.
-// A target whose path does not fit leaves target not fits().
-void link_target(const char* path, PathBuffer& target)
+// that the target is replaced and the link kept: false where the walk ends
+// on a link (a chain longer than the system follows, a loop, a link that
+// cannot be read), which no open could pass either, or where the target's
+// path does not fit.
+bool link_target(const char* path, PathBuffer& target)
 {
-    constexpr int maxLinks = 40;
-    if (!target.append(path)) return;
-    for (int i = 0; i < maxLinks; ++i) {
+    constexpr int maxLinks = 40;  // as many as Linux follows in one path
+    if (!target.append(path)) return false;
+    for (int i = 0;; ++i) {
         struct stat st;
-        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        if (i == maxLinks) return false;
         char next[PATH_MAX];
         const ssize_t n = readlink(target.c_str(), next, sizeof next);
-        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof next) break;
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof next) return false;
         const std::size_t keep = next[0] == '/' ? 0 : directory_length(target.c_str(), target.size());
         PathBuffer resolved;
-        if (!resolved.append(target.c_str(), keep) || !resolved.append(next, static_cast<std::size_t>(n))) {
-            target = resolved;  // not fits(): the target cannot be named
-            return;
-        }
+        if (!resolved.append(target.c_str(), keep) || !resolved.append(next, static_cast<std::size_t>(n)))
+            return false;
         target = resolved;
     }
 }
@@ -107,9 +109,16 @@ int open_existing_for_writing(const char* path)
 
 // A replacement starts private (0600) and then takes the old file's mode;
 // a file made where none was gets fopen's 0666 less the umask.
-int create_new(const char* path, bool replacing)
+int create_new_file(const char* path, bool replacing)
 {
     return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, replacing ? 0600 : 0666);
+}
+
+// A file made where none was, for the write in place, which cuts it only
+// once it holds the lock: another run may have made it meanwhile.
+int open_creating(const char* path)
+{
+    return open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
 
 int open_truncating(const char* path)
@@ -241,13 +250,6 @@ bool carries_attributes(int fd)
     return false;
 }
 
-// What a new file would lose of the old one: its second name (a hard link),
-// its extended attributes, its access ACL.
-bool must_stay_in_place(int old, const struct stat& st)
-{
-    return st.st_nlink > 1 || carries_attributes(old);
-}
-
 // Gives the new file the old one's owner, group and permission bits whole
 // (setuid, setgid and sticky included): false when the system refuses any
 // of them, as it refuses an ordinary user another user's ownership.
@@ -283,19 +285,58 @@ int open_regular(const char* path, bool update)
     return fd;
 }
 
+// Another run writing the same file in place (the host started it twice, or
+// a second host works in the same folder) holds it for a moment: a lock
+// that the other run holds is tried again every 10 ms for up to half a
+// second, as on Windows.
+constexpr long lockRetryMs = 500;
+constexpr long lockPauseMs = 10;
+
+long long monotonic_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Takes an exclusive lock on the whole file, and every byte past its end,
+// for the open file description of fd: it goes with the descriptor's close,
+// and no other run's in-place write of this file can come between the cut
+// and the end of the write. False when another holds it for longer than the
+// run waits. Where the system gives no such lock (an old kernel, a file
+// system without locks), there is none to wait for and the write goes on.
+bool lock_whole(int fd)
+{
+    const long long start = monotonic_ms();
+    for (;;) {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        whole.l_start = 0;
+        whole.l_len = 0;  // to the end, however far it grows
+        if (fcntl(fd, F_OFD_SETLK, &whole) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EACCES) return errno == EINVAL || errno == ENOLCK;
+        if (monotonic_ms() - start >= lockRetryMs) return false;
+        const timespec pause = {0, lockPauseMs * 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 // The file itself is cut and written, through fd (open for writing, a
 // regular file; closed here). What can be seen beforehand is checked first,
 // and a check that fails leaves the file as it was: the outcome must fit
 // under the file-size limit and, where it is longer than the file, in the
-// file system. Then cut, then write, never the other way round: whatever
-// still stops it part way (SIGKILL, a device error) leaves at worst an empty
-// file, which the host reads as no result, never the outcome followed by the
-// host's old records. A failed write empties the file; the ending signals
-// are held until it is closed.
-bool rewrite_in_place(int fd, const char* target, const char* bytes, std::size_t size)
+// file system. Then the lock, held until the close; then cut, then write,
+// never the other way round: whatever still stops it part way (SIGKILL, a
+// device error) leaves at worst an empty file, which the host reads as no
+// result, never the outcome followed by the host's old records. A failed
+// write empties the file; the ending signals are held until it is closed.
+bool rewrite_in_place_fd(int fd, const char* target, const char* bytes, std::size_t size)
 {
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !within_size_limit(0, size) || !room_for(fd, st, size)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !within_size_limit(0, size) || !room_for(fd, st, size) ||
+        !lock_whole(fd)) {
         close_fd(fd);
         return false;
     }
@@ -314,6 +355,115 @@ bool rewrite_in_place(int fd, const char* target, const char* bytes, std::size_t
     }
     return written;
 }
+
+// The steps of a replacement (see exchange/file_io.cpp). The new file lives,
+// from its creation to its rename or removal, with the ending signals held,
+// so that none ends the run while it exists: one that comes meanwhile is
+// found before the rename, the file removed, and the run then ends by it
+// with the host's bytes as they were. A signal that comes during the rename
+// takes effect after it, on the whole outcome.
+class PosixSteps final : public file_io_detail::ReplaceSteps {
+public:
+    PosixSteps() = default;
+    ~PosixSteps() override
+    {
+        if (new_ >= 0) close_fd(new_);
+        if (old_ >= 0) close_fd(old_);
+        release_signals();
+    }
+    PosixSteps(const PosixSteps&) = delete;
+    PosixSteps& operator=(const PosixSteps&) = delete;
+
+    file_io_detail::Found open_target(const char* path) override
+    {
+        using file_io_detail::Found;
+        if (!link_target(path, target_)) return Found::Refused;
+        // Only a file that can be written, and only a regular one, is replaced.
+        old_ = open_existing_for_writing(target_.c_str());
+        if (old_ < 0) return errno == ENOENT ? Found::Missing : Found::Refused;
+        if (fstat(old_, &oldStat_) != 0 || !S_ISREG(oldStat_.st_mode)) return Found::Refused;
+        return Found::File;
+    }
+
+    bool must_stay_in_place() override { return oldStat_.st_nlink > 1 || carries_attributes(old_); }
+
+    file_io_detail::Created create_new(bool replacing) override
+    {
+        using file_io_detail::Created;
+        held_.emplace();
+        directory_of(target_, temp_);
+        const std::size_t directorySize = temp_.size();
+        for (int i = 0; i < tempAttempts && new_ < 0; ++i) {
+            temp_.truncate(directorySize);
+            const file_io_detail::TempName name = temp_name();
+            if (!temp_.append(name.text, sizeof name.text - 1)) {
+                errno = ENAMETOOLONG;
+                break;
+            }
+            new_ = create_new_file(temp_.c_str(), replacing);
+            if (new_ < 0 && errno != EEXIST) break;
+        }
+        if (new_ >= 0) return Created::Yes;
+        const bool refused = errno == EACCES || errno == EPERM;
+        release_signals();
+        return refused ? Created::DirectoryRefused : Created::Failed;
+    }
+
+    bool write_new(const char* bytes, std::size_t size) override { return write_fd(new_, bytes, size); }
+
+    // After the write: a write by an ordinary user clears the setuid and
+    // setgid bits.
+    bool carry_over() override { return take_owner_and_mode(oldStat_, new_); }
+
+    bool close_new() override
+    {
+        const int fd = new_;
+        new_ = -1;
+        return close_fd(fd);
+    }
+
+    bool run_ending() override { return ending_signal_came(); }
+
+    bool rename_new() override
+    {
+        if (!move_over(temp_.c_str(), target_.c_str())) return false;
+        release_signals();
+        return true;
+    }
+
+    void remove_new() override
+    {
+        if (new_ >= 0) close_new();
+        unlink(temp_.c_str());
+        release_signals();  // a signal that came ends the run here
+    }
+
+    bool create_target() override
+    {
+        old_ = open_creating(target_.c_str());
+        return old_ >= 0;
+    }
+
+    bool rewrite_in_place(const char* bytes, std::size_t size) override
+    {
+        const int fd = old_;
+        old_ = -1;
+        return fd >= 0 && rewrite_in_place_fd(fd, target_.c_str(), bytes, size);
+    }
+
+private:
+    void release_signals()
+    {
+        if (held_) held_->release();
+    }
+
+    PathBuffer target_;
+    PathBuffer temp_;
+    int old_ = -1;
+    struct stat oldStat_ {};
+    int new_ = -1;
+    std::optional<EndingSignalsHeld> held_;
+};
 
 }  // namespace
 
@@ -344,83 +494,9 @@ std::FILE* open_regular_file(const std::string& path, const char* mode)
     return f;
 }
 
-bool replace_file(const char* path, const char* bytes, std::size_t size)
+std::unique_ptr<file_io_detail::ReplaceSteps> file_io_detail::platform_steps()
 {
-    PathBuffer target;
-    link_target(path, target);
-    // A path too long for any file: the system would refuse it too.
-    if (!target.fits()) return false;
-
-    // Only a file that can be written, and only a regular one, is replaced.
-    const int old = open_existing_for_writing(target.c_str());
-    const bool exists = old >= 0;
-    if (!exists && errno != ENOENT) return false;
-    struct stat oldStat;
-    if (exists && (fstat(old, &oldStat) != 0 || !S_ISREG(oldStat.st_mode))) {
-        close_fd(old);
-        return false;
-    }
-    // A file whose links or attributes a new file would lose is written in
-    // place, as an editor keeps them.
-    if (exists && must_stay_in_place(old, oldStat)) return rewrite_in_place(old, target.c_str(), bytes, size);
-
-    // The new file lives, from its creation to its rename or removal, with
-    // the ending signals held, so that none ends the run while it exists: one
-    // that comes meanwhile is found before the rename, the file removed, and
-    // the run then ends by it with the host's bytes as they were. A signal
-    // that comes during the rename takes effect after it, on the whole
-    // outcome.
-    EndingSignalsHeld held;
-    PathBuffer temp;
-    directory_of(target, temp);
-    const std::size_t directorySize = temp.size();
-    int fd = -1;
-    for (int i = 0; i < tempAttempts && fd < 0; ++i) {
-        temp.truncate(directorySize);
-        const file_io_detail::TempName name = temp_name();
-        if (!temp.append(name.text, sizeof name.text - 1)) {
-            errno = ENAMETOOLONG;
-            break;
-        }
-        fd = create_new(temp.c_str(), exists);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        held.release();
-        // A directory that refuses new files while the file is writable.
-        if (exists && (errno == EACCES || errno == EPERM)) return rewrite_in_place(old, target.c_str(), bytes, size);
-        if (exists) close_fd(old);
-        return false;
-    }
-    bool written = write_fd(fd, bytes, size);
-    // The owner and mode after the write: a write by an ordinary user clears
-    // the setuid and setgid bits. A new file that cannot take the old one's
-    // owner, group or mode is dropped, and the old one written in place.
-    if (written && exists && !take_owner_and_mode(oldStat, fd)) {
-        close_fd(fd);
-        unlink(temp.c_str());
-        held.release();
-        return rewrite_in_place(old, target.c_str(), bytes, size);
-    }
-    if (!close_fd(fd)) written = false;
-    if (!written || ending_signal_came()) {
-        unlink(temp.c_str());
-        held.release();  // a signal that came ends the run here
-        if (exists) close_fd(old);
-        return false;
-    }
-    if (move_over(temp.c_str(), target.c_str())) {
-        held.release();
-        if (exists) close_fd(old);
-        return true;
-    }
-    // Refused, as over a mount point or in a directory whose sticky bit
-    // protects another user's file.
-    unlink(temp.c_str());
-    held.release();
-    if (exists) return rewrite_in_place(old, target.c_str(), bytes, size);
-    const int created = open_truncating(target.c_str());
-    return created >= 0 && rewrite_in_place(created, target.c_str(), bytes, size);
+    return std::make_unique<PosixSteps>();
 }
 
 bool write_at(std::FILE* f, long offset, const std::string& bytes)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <io.h>
@@ -330,15 +331,14 @@ bool room_for(HANDLE h, const WidePath& target, std::size_t size)
     return free.QuadPart >= size - static_cast<ULONGLONG>(old.QuadPart);
 }
 
-// The last resort: the file itself is cut and written, with the whole file
-// locked, so that no other process writes it meanwhile and a file another
-// process has locked is left as it is. What can be foreseen (a lock, no
-// room) changes nothing; a failed write empties it, so the host never reads
-// part of a record as a whole one, nor the outcome followed by old records.
-bool rewrite_in_place(const WidePath& target, const char* bytes, std::size_t size)
+// The last resort: the file itself is cut and written through h (open for
+// writing; closed here), with the whole file locked, so that no other
+// process writes it meanwhile and a file another process has locked is left
+// as it is. What can be foreseen (a lock, no room) changes nothing; a failed
+// write empties it, so the host never reads part of a record as a whole one,
+// nor the outcome followed by old records.
+bool rewrite_handle_in_place(HANDLE h, const WidePath& target, const char* bytes, std::size_t size)
 {
-    const HANDLE h = open_existing(target.text, GENERIC_WRITE);
-    if (h == INVALID_HANDLE_VALUE) return false;
     bool written = false;
     if (is_regular(h) && lock_whole(h)) {
         if (room_for(h, target, size)) {
@@ -352,6 +352,97 @@ bool rewrite_in_place(const WidePath& target, const char* bytes, std::size_t siz
     CloseHandle(h);
     return written;
 }
+
+// The steps of a replacement (see exchange/file_io.cpp). The file is
+// pre-opened to learn that it can be written, where its links end and how
+// many names it has; it is opened again for a write in place, since a
+// rename may have come between.
+class WindowsSteps final : public file_io_detail::ReplaceSteps {
+public:
+    WindowsSteps() { watch_console_events(); }
+    ~WindowsSteps() override
+    {
+        if (new_ != INVALID_HANDLE_VALUE) CloseHandle(new_);
+        if (inPlace_ != INVALID_HANDLE_VALUE) CloseHandle(inPlace_);
+    }
+    WindowsSteps(const WindowsSteps&) = delete;
+    WindowsSteps& operator=(const WindowsSteps&) = delete;
+
+    file_io_detail::Found open_target(const char* path) override
+    {
+        using file_io_detail::Found;
+        // Bytes that are no UTF-8, or a name too long for any file: the
+        // system could not open it either.
+        if (!wide_from_utf8(path, target_)) return Found::Refused;
+        // Only a file that can be written, and only a regular one, is
+        // replaced; for a link, its target.
+        const HANDLE old = open_existing(target_.text, GENERIC_WRITE);
+        if (old == INVALID_HANDLE_VALUE)
+            return GetLastError() == ERROR_FILE_NOT_FOUND ? Found::Missing : Found::Refused;
+        BY_HANDLE_FILE_INFORMATION info = {};
+        const bool usable = is_regular(old) && final_path(old, target_);
+        // NTFS has hard links too: a rename would leave the other names
+        // holding the old bytes.
+        linked_ = usable && GetFileInformationByHandle(old, &info) && info.nNumberOfLinks > 1;
+        CloseHandle(old);
+        return usable ? Found::File : Found::Refused;
+    }
+
+    bool must_stay_in_place() override { return linked_; }
+
+    file_io_detail::Created create_new(bool) override
+    {
+        using file_io_detail::Created;
+        new_ = create_temp(target_);
+        if (new_ != INVALID_HANDLE_VALUE) return Created::Yes;
+        return GetLastError() == ERROR_ACCESS_DENIED ? Created::DirectoryRefused : Created::Failed;
+    }
+
+    bool write_new(const char* bytes, std::size_t size) override { return write_all(new_, bytes, size); }
+
+    // Nothing to carry: the new file takes its security from the directory,
+    // as every file made there does.
+    bool carry_over() override { return true; }
+
+    bool close_new() override
+    {
+        const HANDLE h = new_;
+        new_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(h) != 0;
+    }
+
+    // A console event ends the run in its handler, removing the new file.
+    bool run_ending() override { return false; }
+
+    bool rename_new() override { return move_temp_over(target_); }
+
+    void remove_new() override
+    {
+        if (new_ != INVALID_HANDLE_VALUE) close_new();
+        remove_temp();
+    }
+
+    bool create_target() override
+    {
+        inPlace_ = CreateFileW(target_.text, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return inPlace_ != INVALID_HANDLE_VALUE;
+    }
+
+    bool rewrite_in_place(const char* bytes, std::size_t size) override
+    {
+        HANDLE h = inPlace_;
+        inPlace_ = INVALID_HANDLE_VALUE;
+        if (h == INVALID_HANDLE_VALUE) h = open_existing(target_.text, GENERIC_WRITE);
+        return h != INVALID_HANDLE_VALUE && rewrite_handle_in_place(h, target_, bytes, size);
+    }
+
+private:
+    WidePath target_;
+    bool linked_ = false;
+    HANDLE new_ = INVALID_HANDLE_VALUE;
+    HANDLE inPlace_ = INVALID_HANDLE_VALUE;
+};
 
 // Opens an existing file with access (read only, or read and write), but
 // only a regular file: -1 for anything else. The descriptor owns the handle.
@@ -405,42 +496,9 @@ std::FILE* open_regular_file(const std::string& path, const char* mode)
     return f;
 }
 
-bool replace_file(const char* path, const char* bytes, std::size_t size)
+std::unique_ptr<file_io_detail::ReplaceSteps> file_io_detail::platform_steps()
 {
-    WidePath target;
-    // Bytes that are no UTF-8, or a name too long for any file: the system
-    // could not open it either.
-    if (!wide_from_utf8(path, target)) return false;
-    watch_console_events();
-
-    // Only a file that can be written, and only a regular one, is replaced;
-    // for a link, its target.
-    const HANDLE old = open_existing(target.text, GENERIC_WRITE);
-    const bool exists = old != INVALID_HANDLE_VALUE;
-    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-    if (exists) {
-        const bool usable = is_regular(old) && final_path(old, target);
-        CloseHandle(old);
-        if (!usable) return false;
-    }
-
-    const HANDLE temp = create_temp(target);
-    if (temp == INVALID_HANDLE_VALUE) {
-        // A directory that refuses new files while the file is writable.
-        if (exists && GetLastError() == ERROR_ACCESS_DENIED) return rewrite_in_place(target, bytes, size);
-        return false;
-    }
-    bool written = write_all(temp, bytes, size);
-    if (!CloseHandle(temp)) written = false;
-    if (!written) {
-        remove_temp();
-        return false;
-    }
-    if (move_temp_over(target)) return true;
-    // Refused after the retries: held by another process without delete
-    // sharing, or a file the directory does not let be replaced.
-    remove_temp();
-    return exists && rewrite_in_place(target, bytes, size);
+    return std::make_unique<WindowsSteps>();
 }
 
 bool write_at(std::FILE* f, long offset, const std::string& bytes)

@@ -1,12 +1,12 @@
 // fuzz/number_fuzz.cpp: the number rule against glibc's strtod, correctly
 // rounded for any length in its own multiple-precision arithmetic, and
-// independent of the fast_float steps the rule uses (std::from_chars is not:
+// independent of the fast_float conversion the rule uses (std::from_chars is not:
 // libstdc++ builds it on its own copy of fast_float). Each input is read
 // twice: as it is, and as a string of digits (each byte's last decimal digit)
 // with a point and an exponent that its first two bytes choose, so that long
 // mantissas over the whole range of double are common; and each of the two
 // again through the scanner in pieces of 1 to 16 bytes, as the exchange
-// file's reader hands a number over, and through the plain reading where it
+// file's reader hands a number over, and through the closed reading where it
 // takes the number. Any difference in the bits or in where
 // the number ends aborts.
 #include <cstdint>
@@ -59,11 +59,11 @@ void check(const char* begin, const char* end, std::size_t piece)
     if (bits_of(v) != bits_of(expected) || stop != expectedStop)
         differs(begin, end, v, stop - begin, expected, expectedStop - begin, "read whole");
 
-    // The plain reading, where it takes the number: the same bits and end.
-    DecimalNumber plain;
-    if (const char* const plainStop = plain.read_plain(number, end)) {
-        if (bits_of(plain.value()) != bits_of(expected) || plainStop != expectedStop)
-            differs(begin, end, plain.value(), plainStop - begin, expected, expectedStop - begin, "plain");
+    // The closed reading, where it takes the number: the same bits and end.
+    double closed = 0.0;
+    if (const char* const closedStop = read_closed_number(number, end, &closed)) {
+        if (bits_of(closed) != bits_of(expected) || closedStop != expectedStop)
+            differs(begin, end, closed, closedStop - begin, expected, expectedStop - begin, "closed");
     }
 
     // The same number through the scanner piece by piece, from where the

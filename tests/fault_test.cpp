@@ -13,6 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #endif
@@ -664,10 +667,47 @@ std::string every_close_of_the_tool(const char* fault)
     return std::string("close:") + fault + ":when=" + std::to_string(before + 1) + "+";
 }
 
-// Built at the test's start: two rows need a traced run first.
+// jwc_temp.txt the first of n links in a chain, each naming the next, the
+// last naming real.txt, which holds the corner.
+std::function<std::string(const TempDir&)> link_chain(int n)
+{
+    return [n](const TempDir& d) {
+        write_file(d.file("real.txt"), corner);
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = i == 1 ? "jwc_temp.txt" : "link" + std::to_string(i) + ".txt";
+            const std::string next = i == n ? "real.txt" : "link" + std::to_string(i + 1) + ".txt";
+            fs::create_symlink(next, d.file(name));
+        }
+        return std::string();
+    };
+}
+
+// The write in place after a refused rename, as strace counted the writes
+// of such a run of its own: a sanitizer's own writes (its checks of memory,
+// made where the tool calls a virtual function) come before it.
+std::string the_write_in_place(const char* fault)
+{
+    TempDir dir;
+    the_corner(dir);
+    const std::string log = dir.file("strace.log");
+    RunOptions options;
+    options.wrapper = straceQuiet;
+    options.wrapper.insert(options.wrapper.end(), {"-o", log, "-y", "-e", "trace=write", "-e",
+                                                   std::string("inject=") + renameRefused, "--"});
+    run_tool(exchange_args(dir), dir.path(), options);
+    std::istringstream lines(read_file(log));
+    int before = 0;
+    for (std::string line; std::getline(lines, line) && line.find("jwc_temp.txt>") == std::string::npos;)
+        if (line.compare(0, 6, "write(") == 0) ++before;
+    return std::string("write:") + fault + ":when=" + std::to_string(before + 1);
+}
+
+// Built at the test's start: four rows need a traced run first.
 std::vector<KeptCase> kept_cases()
 {
     static const std::string closesInterrupted = every_close_of_the_tool("error=EINTR");
+    static const std::string writeInPlaceFails = the_write_in_place("error=EIO");
+    static const std::string writeInPlaceFull = the_write_in_place("error=ENOSPC");
     return {
         // In place: what can be seen beforehand changes nothing.
         {"in place, a file-size limit of 0: left as it was", in_locked_directory, {}, as_user(0), same_file},
@@ -677,9 +717,9 @@ std::vector<KeptCase> kept_cases()
          as_user(99), same_file},
         // What cannot be seen beforehand leaves at worst an empty file.
         {"the rename refused, the write in place failing (EIO): empty, never cut", the_corner, {{"jwc_temp.txt", ""}},
-         injecting({renameRefused, "write:error=EIO:when=2"}), same_file},
+         injecting({renameRefused, writeInPlaceFails.c_str()}), same_file},
         {"the rename refused, the write in place failing (ENOSPC): empty, never cut", the_corner,
-         {{"jwc_temp.txt", ""}}, injecting({renameRefused, "write:error=ENOSPC:when=2"}), same_file},
+         {{"jwc_temp.txt", ""}}, injecting({renameRefused, writeInPlaceFull.c_str()}), same_file},
         // Linux has closed the file and written the data.
         {"the rename refused, every close failing with EINTR: the arc in place", the_corner,
          {{"jwc_temp.txt", typicalArc}}, injecting({renameRefused, closesInterrupted.c_str()}), same_file},
@@ -752,6 +792,22 @@ std::vector<KeptCase> kept_cases()
              return std::string();
          },
          {{"real/jwc_temp.txt", typicalArc}}, {}, nullptr, true},
+        // Links followed as far as the system follows them, and no further:
+        // where the walk ends on a link there is no file to write.
+        {"a chain of 40 links: the file at its end replaced, the links kept", link_chain(40),
+         {{"real.txt", typicalArc}}, {}, nullptr},
+        {"a chain of 41 links, one more than the system follows: nothing written, no link replaced",
+         link_chain(41), {}, {}, nullptr},
+        {"two links naming each other: nothing written",
+         [](const TempDir& d) {
+             fs::create_symlink("loop.txt", d.file("jwc_temp.txt"));
+             fs::create_symlink("jwc_temp.txt", d.file("loop.txt"));
+             return std::string();
+         },
+         {}, {}, nullptr},
+        {"no exchange file, the rename refused: the message made in place",
+         [](const TempDir&) { return std::string(); }, {{"jwc_temp.txt", cannotOpenRecord}},
+         injecting({renameRefused}), nullptr},
         // A file made where none was: 0666 less the umask, as any program makes it.
         {"no exchange file, umask 022: the message in a file 0644", [](const TempDir&) { return std::string(); },
          {{"jwc_temp.txt", cannotOpenRecord}}, with_umask(022), owned(geteuid(), getegid(), 0644)},
@@ -903,6 +959,226 @@ TEST(Faults, EndingSignalsLeaveNoNewFile)
     }
 }
 
+// Two runs writing one file in place at once (its directory takes no new
+// file), strace holding each for a moment once it has cut the file, the
+// second started once the first has cut it: the second waits for the
+// first's lock and writes its whole outcome after the first's, instead of
+// writing over the first one's start and leaving its tail.
+TEST(Faults, InPlaceRunsTakeTurns)
+{
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TempDir dir;
+        in_locked_directory(dir);
+        RunOptions held = injecting({"ftruncate:delay_exit=300000"});
+        held.unprivileged = true;
+        StartedTool arc = start_tool(exchange_args(dir), dir.path(), held);
+        const bool cut = wait_until([&] { return fs::file_size(dir.file("jwc_temp.txt")) == 0; });
+        StartedTool message = start_tool(with_args({"/R"})(dir), dir.path(), held);
+        EXPECT_EQ(0, wait_tool(arc).exitStatus);
+        EXPECT_EQ(0, wait_tool(message).exitStatus);
+        ASSERT_TRUE(cut) << "the first run never cut the file";
+        set_mode(dir.path(), fs::perms::all);
+        // The second run's message, whole: it read the cut file (too few
+        // elements) or, started late, the arc (no radius).
+        const Snapshot after = snapshot(dir.path());
+        const std::string outcome = read_file(dir.file("jwc_temp.txt"));
+        EXPECT_TRUE(outcome == notAtIntersectionRecord || outcome == radiusNotValidRecord)
+            << "holds " << testing::PrintToString(outcome);
+        EXPECT_EQ(1u, after.size()) << "a file left beside it";
+    }
+}
+
+// The file locked by another process as a run writing it in place locks it:
+// waited for (every 10 ms) up to half a second; locked longer, the file is
+// left as it was.
+TEST(Faults, InPlaceWaitsForALock)
+{
+    struct Hold {
+        const char* what;
+        int milliseconds;
+        const std::string* outcome;  // nullptr: left as it was
+    };
+    const Hold holds[] = {{"locked for 0.2 s: the arc", 200, &typicalArc},
+                          {"locked for 1.5 s: left as it was", 1500, nullptr}};
+    for (const Hold& h : holds) {
+        SCOPED_TRACE(h.what);
+        TempDir dir;
+        in_locked_directory(dir);
+        // Not inherited by the tool: the lock goes with the description's last descriptor.
+        const int fd = open(dir.file("jwc_temp.txt").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(0, fcntl(fd, F_OFD_SETLK, &whole)) << std::strerror(errno);
+        StartedTool tool = start_tool(exchange_args(dir), dir.path(), as_user());
+        usleep(static_cast<useconds_t>(h.milliseconds) * 1000);
+        close(fd);
+        const ToolResult r = wait_tool(tool);
+        EXPECT_EQ(0, r.exitStatus);
+        EXPECT_EQ("", r.output);
+        set_mode(dir.path(), fs::perms::all);
+        expect_files({{"jwc_temp.txt", h.outcome ? *h.outcome : corner}}, snapshot(dir.path()));
+    }
+}
+
+namespace {
+
+// A folder in the system's temporary directory or beside the tool whose
+// mount honours the setuid bit, open to every user; "" when both mounts are
+// nosuid, and then why.
+std::string setuid_folder(std::string& why)
+{
+    const std::string tool = build_path(FILLET_EXE);
+    const std::string candidates[] = {fs::temp_directory_path().string(), fs::path(tool).parent_path().string()};
+    for (const std::string& parent : candidates) {
+        struct statvfs mountFlags {};
+        if (statvfs(parent.c_str(), &mountFlags) != 0) continue;
+        if (mountFlags.f_flag & ST_NOSUID) {
+            why += (why.empty() ? "" : ", ") + parent + " is on a nosuid mount";
+            continue;
+        }
+        std::string folder = parent + "/fillet-setuid-XXXXXX";
+        if (!mkdtemp(folder.data())) continue;
+        chmod(folder.c_str(), 0755);
+        return folder;
+    }
+    return "";
+}
+
+}  // namespace
+
+// A setuid-root copy of the tool started by a user runs with rights that
+// user lacks, on paths the user chose: a batch file only root may write,
+// named with "/B" and a radius to write back, and the exchange file a link
+// to root's private file. It changes neither, and makes no file.
+TEST(Faults, SetuidCopyChangesNothing)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a setuid-root copy of the tool";
+    std::string why;
+    const std::string folder = setuid_folder(why);
+    if (folder.empty()) GTEST_SKIP() << "no folder for a setuid copy: " << why;
+    const std::string copy = folder + "/fillet";
+    fs::copy_file(build_path(FILLET_EXE), copy);
+    own(copy, 0, 0, 04755);
+
+    TempDir dir;
+    write_file(dir.file("secret.txt"), corner);
+    own(dir.file("secret.txt"), 0, 0, 0600);
+    write_file(dir.file("root.bat"), batch9);
+    own(dir.file("root.bat"), 0, 0, 0600);
+    fs::create_symlink("secret.txt", dir.file("jwc_temp.txt"));
+    set_mode(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    const Snapshot before = snapshot(dir.path());
+
+    RunOptions options = as_user();
+    options.executable = copy;
+    const ToolResult r = run_tool(with_args({"/Broot.bat", "/R7"})(dir), dir.path(), options);
+    fs::remove_all(folder);
+    EXPECT_EQ(0, r.exitStatus);
+    EXPECT_EQ("", r.output);
+    expect_files(before, snapshot(dir.path()));
+}
+
+namespace {
+
+// An ext4 file system of 8 MiB in an image file, mounted on a loop device
+// while the object lives; mounted() is false where that cannot be done, and
+// error() says why.
+class LoopExt4 {
+public:
+    explicit LoopExt4(const TempDir& dir) : image_(dir.file("ext4.img")), path_(dir.file("ext4"))
+    {
+        if (geteuid() != 0) {
+            error_ = "only root can mount a file system";
+            return;
+        }
+        if (!file_exists("/dev/loop-control")) {
+            error_ = "no loop devices here (/dev/loop-control)";
+            return;
+        }
+        // Debian keeps it in /usr/sbin, which a user's PATH may lack.
+        const char* mkfs = "/usr/sbin/mkfs.ext4";
+        if (!file_exists(mkfs)) {
+            missing_ = true;
+            error_ = "mkfs.ext4 is missing: install the Debian package e2fsprogs";
+            return;
+        }
+        fs::create_directory(path_);
+        // 1 KiB blocks, 10 % of them kept back for root.
+        const std::string make = std::string(mkfs) + " -q -F -b 1024 -m 10 " + image_ + " 8M >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) {
+            error_ = "mkfs.ext4 failed";
+            return;
+        }
+        const std::string mountIt = "mount -o loop " + image_ + " " + path_ + " >/dev/null 2>&1";
+        mounted_ = std::system(mountIt.c_str()) == 0;
+        if (!mounted_) error_ = "mount -o loop failed (no free loop device, or no ext4 in this kernel)";
+    }
+    ~LoopExt4()
+    {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);  // the loop device goes with it
+    }
+    LoopExt4(const LoopExt4&) = delete;
+    LoopExt4& operator=(const LoopExt4&) = delete;
+    bool mounted() const { return mounted_; }
+    bool missing_tool() const { return missing_; }
+    const std::string& error() const { return error_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string image_;
+    std::string path_;
+    bool mounted_ = false;
+    bool missing_ = false;
+    std::string error_;
+};
+
+}  // namespace
+
+// In place on an ext4 whose only free blocks are the ones kept back for
+// root: a run by root may take them, and writes its outcome there (a
+// message longer than the file, which holds no block of its own). The file
+// has a second name, so that root's run writes it in place.
+TEST(Faults, RootTakesTheReservedBlocksInPlace)
+{
+    TempDir dir;
+    const LoopExt4 ext4(dir);
+    if (ext4.missing_tool()) FAIL() << ext4.error();
+    if (!ext4.mounted()) GTEST_SKIP() << "no ext4 on a loop device: " << ext4.error();
+    const std::string exchangeDir = ext4.path() + "/";
+    const std::string exchange = exchangeDir + "jwc_temp.txt";
+    const int fd = open(exchange.c_str(), O_WRONLY | O_CREAT, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ftruncate(fd, 16));  // a hole, shorter than the message
+    close(fd);
+    ASSERT_EQ(0, link(exchange.c_str(), (exchangeDir + "alias.txt").c_str()));
+    // Filled by a user, who may not take root's reserve.
+    ASSERT_EQ(0, chmod(ext4.path().c_str(), 0777));
+    const pid_t filler = fork();
+    if (filler == 0) {
+        if (setgid(nobodyGroup) != 0 || setuid(nobodyUser) != 0) _exit(1);
+        fill_to_the_last_byte(exchangeDir);
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(filler, waitpid(filler, &status, 0));
+    ASSERT_EQ(0, status);
+    sync();
+    struct statvfs space {};
+    ASSERT_EQ(0, statvfs(ext4.path().c_str(), &space));
+    ASSERT_EQ(0u, space.f_bavail) << "a user can still write";
+    ASSERT_GT(space.f_bfree, 16u) << "no reserve left for root";
+
+    const ToolResult r = run_tool({"/P" + exchangeDir}, dir.path());
+    EXPECT_EQ(0, r.exitStatus);
+    EXPECT_EQ("", r.output);
+    EXPECT_EQ(notAtIntersectionRecord, read_file(exchange));
+    EXPECT_EQ(notAtIntersectionRecord, read_file(exchangeDir + "alias.txt"));
+}
+
 #endif
 
 #ifdef _WIN32
@@ -1008,34 +1284,52 @@ void expect_nothing_beside(const TempDir& dir)
 // up to half a second) instead of failing at once. With the whole file
 // locked by byte range and its replacement refused (no delete sharing) for
 // longer than that, nothing is written: the file stays as it was, never cut.
+// A file with a second name (NTFS has hard links too) is written in place,
+// so that both names keep holding one file, its lock waited for the same way.
 TEST(Faults, FileHeldByAnotherProcess)
 {
     struct HoldCase {
         const char* what;
-        const char* mode;  // tests/hold_file.cpp's
+        const char* mode;  // tests/hold_file.cpp's; nullptr: not held
         int milliseconds;
         const std::string* outcome;  // nullptr: left as it was
+        bool linked;                 // a second name, alias.txt
     };
     const HoldCase cases[] = {
-        {"open without sharing for 0.2 s: the read waits", "alone", 200, &typicalArc},
-        {"open sharing read only for 0.2 s: the write waits", "read", 200, &typicalArc},
-        {"locked whole, not shared for delete, for 3 s: left as it was", "lock", 3000, nullptr},
+        {"open without sharing for 0.2 s: the read waits", "alone", 200, &typicalArc, false},
+        {"open sharing read only for 0.2 s: the write waits", "read", 200, &typicalArc, false},
+        {"locked whole, not shared for delete, for 0.2 s: the run waits", "lock", 200, &typicalArc, false},
+        {"locked whole, not shared for delete, for 3 s: left as it was", "lock", 3000, nullptr, false},
+        {"a second name: both hold the arc, written in place", nullptr, 0, &typicalArc, true},
+        {"a second name, locked whole for 0.2 s: waited for, written in place", "lock", 200, &typicalArc, true},
     };
     for (const HoldCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         write_file(dir.file("jwc_temp.txt"), corner);
-        HeldFile holder(c.mode, c.milliseconds, dir.file("jwc_temp.txt"));
-        ASSERT_TRUE(holder.held()) << "the file was not held";
+        if (c.linked) fs::create_hard_link(dir.file("jwc_temp.txt"), dir.file("alias.txt"));
+        std::unique_ptr<HeldFile> holder;
+        if (c.mode) {
+            holder = std::make_unique<HeldFile>(c.mode, c.milliseconds, dir.file("jwc_temp.txt"));
+            ASSERT_TRUE(holder->held()) << "the file was not held";
+        }
         RunOptions options;
         options.guarded = true;
         const ToolResult r = run_tool({"/P" + dir.path()}, dir.path(), options);
-        EXPECT_EQ(0u, holder.finish());
+        if (holder) {
+            EXPECT_EQ(0u, holder->finish());
+        }
         EXPECT_EQ("", r.guard);
         EXPECT_EQ(0, r.exitStatus);
         EXPECT_EQ("", r.output);
+        const std::string& expected = c.outcome ? *c.outcome : corner;
         const std::string after = read_file(dir.file("jwc_temp.txt"));
-        EXPECT_TRUE(after == (c.outcome ? *c.outcome : corner)) << "holds " << testing::PrintToString(after);
+        EXPECT_TRUE(after == expected) << "holds " << testing::PrintToString(after);
+        if (c.linked) {
+            const std::string alias = read_file(dir.file("alias.txt"));
+            EXPECT_TRUE(alias == expected) << "alias.txt holds " << testing::PrintToString(alias);
+            fs::remove(dir.file("alias.txt"));
+        }
         expect_nothing_beside(dir);
     }
 }

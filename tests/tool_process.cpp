@@ -268,7 +268,9 @@ StartedTool start_tool(const std::vector<std::string>& args, const std::string& 
     tool.guarded = options.guarded;
     const bool asNobody = options.unprivileged && geteuid() == 0;
     static ToolForNobody forNobody;
-    const std::string exe = asNobody ? forNobody.path() : build_path(FILLET_EXE);
+    const std::string exe = !options.executable.empty() ? options.executable
+                            : asNobody                   ? forNobody.path()
+                                                         : build_path(FILLET_EXE);
     if (exe.empty()) {
         ADD_FAILURE() << "cannot copy the tool into a folder the user nobody can enter";
         return tool;

@@ -58,6 +58,7 @@ struct RunOptions {
     // POSIX: a command that runs the tool (strace ...), found on PATH; a test
     // that gives one calls REQUIRE_PROGRAM for it first.
     std::vector<std::string> wrapper;
+    std::string executable;  // POSIX: a copy of the tool to run instead of the built one
     // The hang guard: the run is killed after 10 s, or (POSIX) once it holds
     // 1 GiB of memory, and the result says why. A fault guard, not a speed goal.
     bool guarded = false;

@@ -66,6 +66,20 @@ def bits_of(text):
     return bits | (1 << 63 if negative else 0)
 
 
+# The rule over any text: C white space, then the number, if any, at its
+# start; "inf", "nan" and hexadecimal are none (of "0x1" only the 0).
+RULE = re.compile(r"[ \t\n\v\f\r]*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?)")
+
+
+def read(text):
+    """The bits of the number the rule reads at the start of text, and the
+    characters it takes (0 and 0 where there is none)."""
+    m = RULE.match(text)
+    if not m:
+        return 0, 0
+    return bits_of(m.group(1)), m.end()
+
+
 def value(bits):
     """The exact value of a finite positive double's bits."""
     biased, fraction = bits >> 52, bits & (2**52 - 1)
@@ -165,6 +179,33 @@ for k in (-1022, -1021, -1000, -1, 0, 60, 75, 1023):
         powers += [decimal(p - d * below), decimal(p + d * 2 * below if k > -1022 else p + d * below)]
 groups.append(("Next to powers of two, below and above", powers))
 
+# Where the rule and fast_float's from_chars part: the sign and the white
+# space are the rule's; "inf", "nan", "infinity" and hexadecimal are no
+# numbers; beyond the range of double infinity and below it 0, whatever the
+# conversion's error code says; an exponent without digits is no part.
+groups.append(("The rule's own: sign, white space, words, hexadecimal, out of range", [
+    "+7e-1",
+    "+.5",
+    " \t\n\v\f\r-12.5",
+    "\t+3",
+    "inf",
+    "-inf",
+    "+inf",
+    "infinity",
+    "nan",
+    "-nan",
+    "+nan(1)",
+    "0x1p3",
+    "0X10",
+    "-0x8",
+    "1e999",
+    "-1e999",
+    "1e-400",
+    "1e",
+    "2.5E+",
+    "1e400x",
+]))
+
 groups.append(("Zeros and signs", [
     "-0",
     "-0.0e10",
@@ -208,8 +249,9 @@ groups.append(("Halfway points over the whole range, exact and cut short", halve
 
 def literal(text):
     """A C++ string literal, in pieces of at most 96 characters."""
+    escapes = {"\t": "\\t", "\n": "\\n", "\v": "\\v", "\f": "\\f", "\r": "\\r"}
     pieces = [text[i:i + 96] for i in range(0, len(text), 96)] or [""]
-    return "\n         ".join('"%s"' % p for p in pieces)
+    return "\n         ".join('"%s"' % "".join(escapes.get(c, c) for c in p) for p in pieces)
 
 
 lines = [
@@ -218,6 +260,7 @@ lines = [
     "// each (ties to even), computed in exact rational arithmetic.",
     "#pragma once",
     "",
+    "#include <cstddef>",
     "#include <cstdint>",
     "",
     "namespace number_cases {",
@@ -225,6 +268,7 @@ lines = [
     "struct HardNumber {",
     "    const char* text;",
     "    std::uint64_t bits;",
+    "    std::size_t used;  // characters taken by the number; 0 when there is none",
     "};",
     "",
     "constexpr HardNumber hardNumbers[] = {",
@@ -232,7 +276,8 @@ lines = [
 for title, texts in groups:
     lines.append("    // " + title + ".")
     for t in texts:
-        lines.append("    {%s,\n     0x%016xull}," % (literal(t), bits_of(t)))
+        bits, used = read(t)
+        lines.append("    {%s,\n     0x%016xull, %d}," % (literal(t), bits, used))
 lines += ["};", "", "}  // namespace number_cases"]
 text = "\n".join(lines) + "\n"
 
