@@ -232,7 +232,7 @@ as_root "cd /root/fillet && FILLET_NATIVE_RECORDS=/ci-out/records/native CI=true
   >"$work/ci-run.log" 2>&1 || rc=$?
 user_rc=0
 wait $user_loop || user_rc=$?
-sed -n '/^== Windows suites/,$p' "$work/ci-run.log" | grep -E '^(==|--|win|fillet|.*outcomes identical|number:|   )' || true
+sed -n '/^== Windows suites/,$p' "$work/ci-run.log" | grep -E '^(== |-- win|win(32|64)|fillet|number: |   )' || true
 [ "$rc" = 0 ] || { tail -n 80 "$work/ci-run.log" >&2; echo ".ci/run --in-debian-root failed ($work/ci-run.log)" >&2; exit 1; }
 cp -r "$rootfs/root/fillet/build-ci/records/win64" "$rootfs/root/fillet/build-ci/records/win32" "$work/records/"
 
