@@ -8,32 +8,22 @@
 #include "geom/elements.h"
 #include "math/portable_math.h"
 
-double side_sign(const LineRecord& stored, Point side)
+double side_sign_as_drawn(const LineRecord& stored, Point side, double kept)
 {
-    // Residue of the side point: positive against the normal's direction.
-    const double residue = stored.dist - (side.x * stored.nx + side.y * stored.ny);
-    const double kept = unit_sign(residue);
-    // The drawn residue is off the stored one by at most the stored form's
-    // error: where the stored one is farther from 0, they agree in sign.
-    if (std::fabs(residue) > stored_line_error(side, stored)) return kept;
-    const double drawn = line_residue(side, line_as_drawn(stored));
+    const double drawn = drawn_residue(side, stored);
     if (std::fabs(drawn) > coordTolerance && unit_sign(drawn) != kept) return unit_sign(drawn);
     return kept;
 }
 
-bool touches_drawn_line(Point centre, double r, const LineRecord& stored)
+bool touches_as_drawn(Point centre, double r, const LineRecord& stored)
 {
-    const double residue = std::fabs(line_residue(centre, stored));
-    const double error = stored_line_error(centre, stored);
-    const double gap = std::fabs(residue - r);
-    if (gap <= coordTolerance - error) return true;
-    if (gap > coordTolerance + error) return false;
-    return std::fabs(std::fabs(line_residue(centre, line_as_drawn(stored))) - r) <= coordTolerance;
+    return std::fabs(std::fabs(drawn_residue(centre, stored)) - r) <= coordTolerance;
 }
 
 UsedLine use_line(const LineRecord& stored, Point side, LineForm form, bool directions)
 {
-    UsedLine used = {form, stored, side_sign(stored, side), 0.0, 0.0, 0.0, 0.0};
+    const StoredLineError error = stored_line_error_terms(stored);
+    UsedLine used = {form, stored, error, side_sign(stored, error, side), 0.0, 0.0, 0.0, 0.0};
     if (form == LineForm::Kept) {
         if (!directions) return used;
         // Along the stored direction and its reverse; the reverse is taken
@@ -63,13 +53,10 @@ UsedLine use_line(const LineRecord& stored, Point side, LineForm form, bool dire
 LineRecord offset_line(const UsedLine& used, double r)
 {
     LineRecord moved = used.line;
-    double d = used.line.dist - used.side * r;
-    if (d < 0.0) {
-        d = std::fabs(d);
-        moved.nx = -moved.nx;
-        moved.ny = -moved.ny;
-    }
-    moved.dist = d;
+    const NormalForm offset = offset_normal(used.line, used.side, r);
+    moved.nx = offset.nx;
+    moved.ny = offset.ny;
+    moved.dist = offset.dist;
     return moved;
 }
 

@@ -7,19 +7,41 @@
 #include "geom/geom.h"
 #include "geom/status.h"
 
+// The side sign and the touch test where the stored residue leaves them
+// open: from the line as drawn.
+double side_sign_as_drawn(const LineRecord& stored, Point side, double kept);
+bool touches_as_drawn(Point centre, double r, const LineRecord& stored);
+
 // +1 when side lies against line's normal (on the origin's side of a line
 // that misses the origin) or exactly on the line, -1 on the side the normal
 // points to: which way the fillet's offsets move. By the stored residue,
 // unless the side point lies farther than coordTolerance from the line as
 // drawn, on the other side of it.
-double side_sign(const LineRecord& stored, Point side);
+// `error`: the stored line's terms of stored_line_error.
+inline double side_sign(const LineRecord& stored, const StoredLineError& error, Point side)
+{
+    // Residue of the side point: positive against the normal's direction.
+    const double residue = stored.dist - (side.x * stored.nx + side.y * stored.ny);
+    const double kept = residue == 0.0 ? 1.0 : residue / std::fabs(residue);  // unit_sign
+    // The drawn residue is off the stored one by at most the stored form's
+    // error: where the stored one is farther from 0, they agree in sign.
+    if (std::fabs(residue) > stored_line_error(side, error)) return kept;
+    return side_sign_as_drawn(stored, side, kept);
+}
 // True when a circle of radius r about centre touches the stored line as
 // drawn: its distance from the line through the end points is r within
 // coordTolerance. An arc placed by the stored form can miss it: the stored
 // form is turned about its first end point, and the second candidate of a
 // line and a circle is taken along the stored pi, which moves it off the
 // offset line by 4.6e-8 times the half chord.
-bool touches_drawn_line(Point centre, double r, const LineRecord& stored);
+inline bool touches_drawn_line(Point centre, double r, const LineRecord& stored, const StoredLineError& terms)
+{
+    const double gap = std::fabs(std::fabs(line_residue(centre, stored)) - r);
+    const double error = stored_line_error(centre, terms);
+    if (gap <= coordTolerance - error) return true;
+    if (gap > coordTolerance + error) return false;
+    return touches_as_drawn(centre, r, stored);
+}
 
 // Which form of a picked line a construction works with.
 enum class LineForm {
@@ -32,12 +54,25 @@ enum class LineForm {
 struct UsedLine {
     LineForm form;
     LineRecord line;      // nx, ny, dist; for the drawn form dist may be negative
+    StoredLineError error;  // the stored line's terms of stored_line_error
     double side;          // side_sign of the stored line
     double ux, uy;        // along the line (where asked for)
     double backx, backy;  // the reverse
 };
 // The directions are filled only when asked for, or for the drawn form.
 UsedLine use_line(const LineRecord& stored, Point side, LineForm form, bool directions);
+// A normal form: nx*x + ny*y = dist.
+struct NormalForm {
+    double nx, ny, dist;
+};
+// The line's normal form moved by r towards the side (side_sign) of it,
+// kept in the form dist >= 0.
+inline NormalForm offset_normal(const LineRecord& line, double side, double r)
+{
+    const double d = line.dist - side * r;
+    if (d < 0.0) return {-line.nx, -line.ny, std::fabs(d)};
+    return {line.nx, line.ny, d};
+}
 // A copy of the used line whose normal form is the line moved by r towards
 // the side point, kept in the form dist >= 0.
 LineRecord offset_line(const UsedLine& line, double r);

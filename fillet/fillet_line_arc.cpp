@@ -73,7 +73,7 @@ Pass construct(LineForm form, double r)
     pass.chosen = choose(basePoint, sidePoint, q1, q2, contacts, r,
                          form == LineForm::Kept ? Acceptance::FacingBase : Acceptance::WithinTolerance);
     if (form == LineForm::Kept && pass.chosen.choice == Choice::Chosen)
-        pass.offDrawn = !touches_drawn_line({pass.chosen.arc.cx, pass.chosen.arc.cy}, r, lineTable[0]);
+        pass.offDrawn = !touches_drawn_line({pass.chosen.arc.cx, pass.chosen.arc.cy}, r, lineTable[0], used.error);
     return pass;
 }
 

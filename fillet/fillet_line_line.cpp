@@ -39,12 +39,14 @@ struct Pass {
     bool offDrawn;  // the arc does not touch a line as drawn
 };
 
-Pass construct(LineForm form, double r)
+// The construction with the lines a and b in one form: the stored records
+// or the lines as drawn; their sides are those of the stored lines.
+Pass construct(const LineRecord& a, const LineRecord& b, LineForm form, double r)
 {
-    const UsedLine a = use_line(lineTable[0], sidePoint, form, false);
-    const UsedLine b = use_line(lineTable[1], sidePoint, form, false);
-    const LineRecord first = offset_line(a, r);
-    const LineRecord second = offset_line(b, r);
+    const StoredLineError errorA = stored_line_error_terms(lineTable[0]);
+    const StoredLineError errorB = stored_line_error_terms(lineTable[1]);
+    const NormalForm first = offset_normal(a, side_sign(lineTable[0], errorA, sidePoint), r);
+    const NormalForm second = offset_normal(b, side_sign(lineTable[1], errorB, sidePoint), r);
     // Cramer's rule: for the stored lines the determinant is taken as the
     // sine of the angle between the offset normals, for the lines as drawn
     // as their cross product.
@@ -56,11 +58,12 @@ Pass construct(LineForm form, double r)
     pass.parallel = false;
     const Point centre = {(first.dist * second.ny - second.dist * first.ny) / det,
                           (second.dist * first.nx - first.dist * second.nx) / det};
-    const FeetOn feet(a.line, b.line);
+    const FeetOn feet(a, b);
     pass.chosen = choose(basePoint, sidePoint, centre, centre, feet,
                          r, form == LineForm::Kept ? Acceptance::FacingBase : Acceptance::WithinTolerance);
     if (form == LineForm::Kept && pass.chosen.choice == Choice::Chosen)
-        pass.offDrawn = !touches_drawn_line(centre, r, lineTable[0]) || !touches_drawn_line(centre, r, lineTable[1]);
+        pass.offDrawn = !touches_drawn_line(centre, r, lineTable[0], errorA) ||
+                        !touches_drawn_line(centre, r, lineTable[1], errorB);
     return pass;
 }
 
@@ -83,7 +86,7 @@ StatusCode status_of(const Pass& pass)
 
 FilletOutcome fillet_line_line(double r, FilletArc& out)
 {
-    const Pass kept = construct(LineForm::Kept, r);
+    const Pass kept = construct(lineTable[0], lineTable[1], LineForm::Kept, r);
     // The rebuild's trigger: no fillet from the stored lines, or one off the
     // lines as drawn. Parallel lines have none either way.
     const bool noFillet = !kept.parallel && kept.chosen.choice == Choice::NoneRounds;
@@ -92,7 +95,7 @@ FilletOutcome fillet_line_line(double r, FilletArc& out)
         if (status == Ok) out = kept.chosen.arc;
         return {status, false, everyRadius};
     }
-    const Pass drawn = construct(LineForm::Drawn, r);
+    const Pass drawn = construct(line_as_drawn(lineTable[0]), line_as_drawn(lineTable[1]), LineForm::Drawn, r);
     StatusCode status = status_of(drawn);
     // A rebuild that finds none: the status of the stored lines' failure,
     // which is 3 for two lines, or the rebuild's where their arc was off

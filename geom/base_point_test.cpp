@@ -17,8 +17,8 @@ protected:
     static void set_lines(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
                           double by2)
     {
-        lineTable[0] = {ax1, ay1, ax2, ay2, 0, 0, 0, 0, 0};
-        lineTable[1] = {bx1, by1, bx2, by2, 0, 0, 0, 0, 0};
+        lineTable[0] = {ax1, ay1, ax2, ay2, 0, 0, 0, 0, 0, 0};
+        lineTable[1] = {bx1, by1, bx2, by2, 0, 0, 0, 0, 0, 0};
         normalize_line(lineTable[0]);
         normalize_line(lineTable[1]);
         lineCount = 2;

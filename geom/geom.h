@@ -3,15 +3,27 @@
 // except in FilletArc, which holds degrees as the exchange file does.
 #pragma once
 
+#include <cmath>
+
+#include "math/portable_math.h"
+
 struct Point {
     double x, y;
+};
+
+// The terms of stored_line_error for one stored line.
+struct StoredLineError {
+    double perReach, base;
 };
 
 struct LineRecord {
     double x1, y1, x2, y2;  // end points as read
     double dirAngle;        // (x1, y1) -> (x2, y2), in [0, 6.2831853)
-    double normalAngle;     // set on the line-line construction's copies only
     double nx, ny, dist;    // nx*x + ny*y = dist, unit normal, dist >= 0
+    // The terms of stored_line_error (StoredLineError's perReach and base),
+    // derived by normalize_line with the normal form, so that the tests
+    // against the line as drawn do not derive them again for every point.
+    double errorPerReach, errorBase;
 };
 
 struct ArcRecord {
@@ -62,22 +74,64 @@ double snap_zero(double x);
 double point_distance(double x1, double y1, double x2, double y2);
 // Signed gap of p from the arc's full circle (> 0 outside); -r at the centre.
 double circle_gap(Point p, const ArcRecord& arc);
+// Points count as coincident by the sum |dx| + |dy| (not the length), strictly
+// below the tolerance.
+inline bool coincide(double dx, double dy)
+{
+    return std::fabs(dx) + std::fabs(dy) < coordTolerance;
+}
 // Direction from (x1, y1) to (x2, y2) in [0, 6.2831853); 0 for coincident points.
-double angle_to(double x1, double y1, double x2, double y2);
+// Negative directions get 6.2831853 added, so a direction just below +x comes
+// out about 7.2e-9 short of the exact angle and every result stays below the
+// full-circle end angle 6.2831854.
+inline double angle_to(double x1, double y1, double x2, double y2)
+{
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    if (coincide(dx, dy)) return 0.0;
+    double a = portable_atan2(dy, dx);
+    if (a < 0.0) a += storedTwoPiWrap;
+    return a;
+}
 // False when the line's end points coincide by the test of angle_to: it then
 // has no direction of its own.
-bool has_direction(const LineRecord& line);
+inline bool has_direction(const LineRecord& line)
+{
+    return !coincide(line.x2 - line.x1, line.y2 - line.y1);
+}
 // +1 or -1 by the sign of x; +1 for either zero.
-double unit_sign(double x);
+inline double unit_sign(double x)
+{
+    if (x == 0.0) return 1.0;
+    return x / std::fabs(x);
+}
 // Foot of the perpendicular from p onto the line, from its normal form alone.
-Point foot_on_line(Point p, const LineRecord& line);
+// t is the signed distance of p from the line along the normal, positive on
+// the side the normal points away from (the origin's side when dist > 0).
+inline Point foot_on_line(Point p, const LineRecord& line)
+{
+    const double t = line.dist - p.x * line.nx - p.y * line.ny;
+    return {p.x + t * line.nx, p.y + t * line.ny};
+}
 // Point of the arc's full circle in the direction of p; (cx + r, cy) at the centre.
 Point point_toward(Point p, const ArcRecord& arc);
 // Exchanges a and b.
-void swap_doubles(double& a, double& b);
+inline void swap_doubles(double& a, double& b)
+{
+    const double t = a;
+    a = b;
+    b = t;
+}
 // 1 when b lies on the counter-clockwise sweep from a to c (ties count), else 0.
-int ccw_order(double a, double b, double c);
-// Fills dirAngle and the normal form nx, ny, dist from the end points.
+// For angles in [0, 2pi) the sign of (b - a)(c - a)(c - b) tells: a zero
+// product (two equal angles) counts as 1.
+inline int ccw_order(double a, double b, double c)
+{
+    const double q = (b - a) * (c - a) * (c - b);
+    return unit_sign(q) > 0.0 ? 1 : 0;
+}
+// Fills dirAngle and the normal form nx, ny, dist from the end points, and
+// the stored form's error terms errorPerReach and errorBase.
 void normalize_line(LineRecord& line);
 
 // The line through its end points as drawn, in normal form: the unit normal
@@ -94,17 +148,40 @@ void normalize_line(LineRecord& line);
 LineRecord line_as_drawn(const LineRecord& stored);
 // Signed distance of p from the line's normal form: positive against the
 // normal, as the residue of a side point.
-double line_residue(Point p, const LineRecord& line);
-// A bound on how far the stored normal form lies from the line as drawn at
-// p: the turn of the stored direction (the rounded constants, a near-axis
-// line's snap to the axis, the rounding of the normal form) about the first
-// end point or the origin, times p's distance from them, and the rounding
-// of a residue there. Infinite where no such bound is cheap (a stored
-// normal too steep for the rounding of its intercept to be bounded). With it
-// the tests against the drawn line are decided by the stored residue
-// wherever that is clear of their thresholds, without forming the drawn line.
-double stored_line_error(Point p, const LineRecord& stored);
-// The residue of p from the line as drawn, or the stored one where it is at
-// least `error` (stored_line_error at p) clear of `threshold` on either side:
-// |result| then compares with the threshold as the drawn residue's would.
-double residue_for_test(Point p, const LineRecord& stored, double threshold);
+inline double line_residue(Point p, const LineRecord& line)
+{
+    return line.dist - p.x * line.nx - p.y * line.ny;
+}
+// A bound on how far the residue of p from the stored normal form, as
+// computed, lies from its residue from the line as drawn, as computed:
+// perReach * (|p.x| + |p.y|) + base, for the terms of one stored line.
+// It covers the turn of the stored direction (the rounded constants, a
+// near-axis line's snap to the axis) about the first end point or the
+// origin, times p's distance from them, and the rounding of both forms and
+// residues. Infinite or NaN where no such bound is cheap (a stored normal
+// too steep for the rounding of its intercept to be bounded) or finite
+// arithmetic would not hold it. With it the tests against the drawn line
+// are decided by the stored residue wherever that is more than the bound
+// clear of their thresholds (never, for an infinite or NaN bound), without
+// forming the drawn line. A test of several points takes the terms once.
+// The terms that normalize_line derived for the record (see there).
+inline StoredLineError stored_line_error_terms(const LineRecord& stored)
+{
+    return {stored.errorPerReach, stored.errorBase};
+}
+inline double stored_line_error(Point p, const StoredLineError& error)
+{
+    return error.perReach * (std::fabs(p.x) + std::fabs(p.y)) + error.base;
+}
+// The residue of p from the line as drawn, forming it.
+double drawn_residue(Point p, const LineRecord& stored);
+// The residue of p from the line as drawn, or the stored one where it is
+// more than the bound (`error`, the stored line's terms) clear of
+// `threshold` on either side: |result| then compares with the threshold as
+// the drawn residue's would.
+inline double residue_for_test(Point p, const LineRecord& stored, const StoredLineError& error, double threshold)
+{
+    const double residue = line_residue(p, stored);
+    if (std::fabs(std::fabs(residue) - threshold) > stored_line_error(p, error)) return residue;
+    return drawn_residue(p, stored);
+}

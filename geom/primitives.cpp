@@ -35,34 +35,6 @@ double circle_gap(Point p, const ArcRecord& arc)
     return snap_zero(point_distance(p.x, p.y, arc.cx, arc.cy) - arc.r);
 }
 
-// Points count as coincident by the sum |dx| + |dy| (not the length), strictly
-// below the tolerance. Negative directions get 6.2831853 added, so a direction
-// just below +x comes out about 7.2e-9 short of the exact angle and every
-// result stays below the full-circle end angle 6.2831854.
-namespace {
-
-bool coincide(double dx, double dy)
-{
-    return std::fabs(dx) + std::fabs(dy) < coordTolerance;
-}
-
-}  // namespace
-
-double angle_to(double x1, double y1, double x2, double y2)
-{
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    if (coincide(dx, dy)) return 0.0;
-    double a = portable_atan2(dy, dx);
-    if (a < 0.0) a += storedTwoPiWrap;
-    return a;
-}
-
-bool has_direction(const LineRecord& line)
-{
-    return !coincide(line.x2 - line.x1, line.y2 - line.y1);
-}
-
 LineRecord line_as_drawn(const LineRecord& stored)
 {
     if (!has_direction(stored)) return stored;
@@ -83,48 +55,9 @@ LineRecord line_as_drawn(const LineRecord& stored)
     return line;
 }
 
-double line_residue(Point p, const LineRecord& line)
+double drawn_residue(Point p, const LineRecord& stored)
 {
-    return line.dist - p.x * line.nx - p.y * line.ny;
-}
-
-double stored_line_error(Point p, const LineRecord& stored)
-{
-    // The stored direction is off the drawn one by at most the near-axis
-    // snap (fineTolerance, compared with its cosine or sine), the stored
-    // quarter turn (2.7e-8) and the stored 2 pi (7.2e-9); the general case's
-    // intercept adds the rounding of a tangent, bounded where the normal's
-    // y component, the direction's cosine, is not tiny.
-    const bool axisNormal = stored.nx == 0.0 || stored.ny == 0.0;
-    if (!axisNormal && !(std::fabs(stored.ny) >= 1e-6)) return HUGE_VAL;
-    const double turn = std::fabs(fineTolerance) + 4e-8 + 1e-9;
-    const double reach = std::fabs(p.x) + std::fabs(p.y) + 2.0 * (std::fabs(stored.x1) + std::fabs(stored.y1));
-    const double rounding = 1e-12 * (reach + std::fabs(stored.dist) + std::fabs(stored.x2) + std::fabs(stored.y2));
-    const double error = turn * reach + rounding;
-    return std::isfinite(error) ? error : HUGE_VAL;
-}
-
-double residue_for_test(Point p, const LineRecord& stored, double threshold)
-{
-    const double residue = line_residue(p, stored);
-    const double error = stored_line_error(p, stored);
-    const double apart = std::fabs(std::fabs(residue) - threshold);
-    if (apart > error) return residue;
     return line_residue(p, line_as_drawn(stored));
-}
-
-double unit_sign(double x)
-{
-    if (x == 0.0) return 1.0;
-    return x / std::fabs(x);
-}
-
-// t is the signed distance of p from the line along the normal, positive on
-// the side the normal points away from (the origin's side when dist > 0).
-Point foot_on_line(Point p, const LineRecord& line)
-{
-    const double t = line.dist - p.x * line.nx - p.y * line.ny;
-    return {p.x + t * line.nx, p.y + t * line.ny};
 }
 
 Point point_toward(Point p, const ArcRecord& arc)
@@ -133,21 +66,63 @@ Point point_toward(Point p, const ArcRecord& arc)
     return {arc.cx + arc.r * a.cos, arc.cy + arc.r * a.sin};
 }
 
-void swap_doubles(double& a, double& b)
+namespace {
+
+// Let P1 be the first end point, n the stored unit normal and m the normal
+// of the line as drawn (computed from the end points' difference and
+// turned to agree with n, so that the angle between them is at most a
+// quarter turn). The stored residue of p is n.(A - p) for a point A of the
+// stored line, the drawn one m.(P1 - p), so they differ by
+//     (P1 - p).(n - m) + n.(A - P1),
+// at most |P1 - p| |n - m| + |n.(A - P1)|, where n.(A - P1) is how far the
+// stored line misses P1. With `turn` a bound on |n - m| (and, where the
+// stored line runs through the origin, on its miss of P1 per |P1|), and
+// |P1 - p| <= |p.x| + |p.y| + |x1| + |y1|, the difference is at most
+//     turn * (|p.x| + |p.y| + 2 (|x1| + |y1|)) + 1e-12 * (|p.x| + |p.y| + 3 (|x1| + |y1|)).
+// The second term covers every rounding, each a few ulps (1e-16) of |p|,
+// |P1| or a stored or drawn dist (at most |P1| and an ulp): the stored
+// normal and intercept from correctly rounded sin, cos and tan (where the
+// tangent enters, |ny| >= 1e-6; beyond that no bound is claimed) and its
+// miss of P1, the drawn normal (an end points' difference is exact or
+// within an ulp of itself, so its direction is within a few ulps of the
+// line's), the drawn dist, both residues' evaluation (three roundings each)
+// and this bound's own. Every term so exceeds what it bounds by a relative
+// 5e-13 at least (the rounding term's hundredfold, the 1e-12 added to a
+// turn below 2, and |n - m| never exceeds 2), far above the ulp by which a
+// comparison with the bound (the gap of a residue from a threshold) is
+// rounded. The turn, by the way normalize_line made the form:
+// - An axis normal (nx or ny exactly 0): the line was snapped to the axis
+//   through P1 (or, with no snap, drawn exactly along +x), which it then
+//   holds exactly.
+//   The drawn line meets that axis at the angle a whose tangent is the end
+//   points' difference across the axis over the one along it, and
+//   |n - m| = 2 sin(a/2) <= tan a. This holds whatever tolerance chose the
+//   snap (the one in force when the line was read, not necessarily now),
+//   and it is 0 for a line drawn exactly along the axis.
+// - A line through the origin (k exactly 0): its normal was turned by the
+//   stored quarter turn, 2.68e-8 short of pi/2, and the stored line misses
+//   P1 by as much times |P1|; with a wrap's 7.18e-9, 3.5e-8 covers both.
+// - Otherwise the direction angle is within 1e-15 rad of the end points'
+//   direction (a correctly rounded atan2 of differences rounded by an ulp;
+//   the rounding term holds that), less the stored 2 pi's shortfall of
+//   7.18e-9 where it was wrapped: every angle below 3.14159264 (6.2831853 -
+//   pi, less a margin) is not wrapped.
+// An infinite or NaN term (a far end point, no bound claimed, or an axis
+// line whose end points coincide, which is its own drawn line) makes the
+// bound infinite or NaN, and every test then forms the drawn line: each
+// takes the stored residue only where its gap is more than the bound.
+constexpr double rounding = 1e-12;
+constexpr double quarterTurnTurn = 3.5e-8;
+constexpr double wrapTurn = 7.3e-9;
+constexpr double unwrappedBelow = 3.14159264;
+
+void set_stored_error(LineRecord& line, double turn)
 {
-    const double t = a;
-    a = b;
-    b = t;
+    line.errorPerReach = turn + rounding;
+    line.errorBase = (2.0 * turn + 3.0 * rounding) * (std::fabs(line.x1) + std::fabs(line.y1));
 }
 
-// For angles in [0, 2pi) the sign of (b - a)(c - a)(c - b) tells whether b
-// lies on the counter-clockwise sweep from a to c. A zero product (two equal
-// angles) counts as 1.
-int ccw_order(double a, double b, double c)
-{
-    const double q = (b - a) * (c - a) * (c - b);
-    return unit_sign(q) > 0.0 ? 1 : 0;
-}
+}  // namespace
 
 // Near-axis directions (cosine or sine strictly below fineTolerance) are
 // taken as exactly vertical or horizontal through the first end point; the
@@ -168,12 +143,14 @@ void normalize_line(LineRecord& line)
         line.nx = line.x1 < 0.0 ? -1.0 : 1.0;
         line.ny = 0.0;
         line.dist = std::fabs(line.x1);
+        set_stored_error(line, std::fabs(line.x2 - line.x1) / std::fabs(line.y2 - line.y1));
         return;
     }
     if (std::fabs(s) < fineTolerance) {
         line.nx = 0.0;
         line.ny = line.y1 < 0.0 ? -1.0 : 1.0;
         line.dist = std::fabs(line.y1);
+        set_stored_error(line, std::fabs(line.y2 - line.y1) / std::fabs(line.x2 - line.x1));
         return;
     }
 
@@ -187,4 +164,10 @@ void normalize_line(LineRecord& line)
         line.nx = std::fabs(s) * unit_sign(-k * c * s);
         line.ny = std::fabs(c) * unit_sign(k);
     }
+    double turn = k == 0.0 ? quarterTurnTurn : theta < unwrappedBelow ? 0.0 : wrapTurn;
+    // An exact axis normal (theta exactly 0 with no snap) is the axis line
+    // through P1 itself; a steep normal gets no bound.
+    if (line.nx == 0.0) turn = 0.0;
+    else if (!(std::fabs(line.ny) >= 1e-6)) turn = HUGE_VAL;
+    set_stored_error(line, turn);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "geom/elements.h"
 
@@ -110,7 +111,7 @@ TEST_F(Primitives, UnitSignAndCcwOrder)
 
 LineRecord normalized(double x1, double y1, double x2, double y2)
 {
-    LineRecord line = {x1, y1, x2, y2, 0, 0, 0, 0, 0};
+    LineRecord line = {x1, y1, x2, y2, 0, 0, 0, 0, 0, 0};
     normalize_line(line);
     return line;
 }
@@ -174,3 +175,63 @@ TEST_F(Primitives, FootAndPointToward)
 }
 
 }  // namespace
+
+// The stored form's error bound must hold, rounding and all, wherever the
+// tests take the stored residue for the drawn one: a bound too small lets a
+// stored line decide what the line as drawn decides otherwise. Lines of
+// every kind the stored form treats apart, long and far out, at three
+// layer scales; points along each line, at its far end and off it.
+enum class LineKind { General, Wrapped, ThroughOrigin, NearAxis, SnappedThenRescaled, OnAxis };
+const LineKind lineKinds[] = {LineKind::General,  LineKind::Wrapped,
+                              LineKind::ThroughOrigin, LineKind::NearAxis,
+                              LineKind::SnappedThenRescaled, LineKind::OnAxis};
+
+TEST_F(Primitives, StoredLineErrorBoundsTheDrawnResidue)
+{
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double pi = std::acos(-1.0);
+    for (const LineKind kind : lineKinds)
+        for (const double scale : {1e-3, 1.0, 1e3})
+            for (int n = 0; n < 400; ++n) {
+                fineTolerance = baseFineTolerance * scale;
+                coordTolerance = baseCoordTolerance * scale;
+                const double length = std::pow(10.0, 1.0 + 6.0 * unit(random));
+                const double far = std::pow(10.0, 7.0 * unit(random));
+                double a = 2.0 * pi * unit(random);
+                if (kind == LineKind::Wrapped) a = pi * (1.0 + unit(random));
+                const double axis = pi / 2.0 * std::floor(4.0 * unit(random));
+                const double x1 = kind == LineKind::ThroughOrigin ? 0.0 : far * (2.0 * unit(random) - 1.0);
+                const double y1 = kind == LineKind::ThroughOrigin ? 0.0 : far * (2.0 * unit(random) - 1.0);
+                double fine = fineTolerance;
+                if (kind == LineKind::NearAxis || kind == LineKind::SnappedThenRescaled) {
+                    if (kind == LineKind::SnappedThenRescaled) fine = 1e3 * fineTolerance;
+                    a = axis + 0.9 * fine * (2.0 * unit(random) - 1.0);
+                }
+                double x2 = x1 + length * std::cos(a);
+                double y2 = y1 + length * std::sin(a);
+                if (kind == LineKind::OnAxis) {
+                    x2 = std::fmod(axis, pi) == 0.0 ? x1 + length * std::cos(axis) : x1;
+                    y2 = std::fmod(axis, pi) == 0.0 ? y1 : y1 + length * std::sin(axis);
+                }
+                const double read = fineTolerance;
+                fineTolerance = fine;  // the tolerance in force when the line was read
+                const LineRecord line = normalized(x1, y1, x2, y2);
+                fineTolerance = read;
+                const StoredLineError terms = stored_line_error_terms(line);
+                const double off = coordTolerance * (2.0 * unit(random) - 1.0);
+                const double t = 1.2 * unit(random) - 0.1;
+                const Point points[] = {
+                    {x2, y2},
+                    {x1 + t * (x2 - x1) - off * std::sin(a), y1 + t * (y2 - y1) + off * std::cos(a)},
+                    {x1, y1},
+                };
+                for (const Point p : points) {
+                    const double error = stored_line_error(p, terms);
+                    if (!std::isfinite(error)) continue;  // no bound claimed: the drawn line decides
+                    const double apart = std::fabs(line_residue(p, line) - drawn_residue(p, line));
+                    ASSERT_LE(apart, error) << static_cast<int>(kind) << " scale " << scale << ": " << x1 << " " << y1
+                                            << " " << x2 << " " << y2 << " at " << p.x << " " << p.y;
+                }
+            }
+}

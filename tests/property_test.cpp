@@ -448,7 +448,7 @@ void store(const Corner& c)
     for (const Element* e : elements) {
         if (e->isLine) {
             LineRecord& line = lineTable[lineCount++];
-            line = {e->p.x, e->p.y, e->q.x, e->q.y, 0, 0, 0, 0, 0};
+            line = {e->p.x, e->p.y, e->q.x, e->q.y, 0, 0, 0, 0, 0, 0};
             normalize_line(line);
         } else {
             arcTable[arcCount++] = {e->p.x, e->p.y, e->r, 0.0, 6.2831854};
