@@ -1,6 +1,8 @@
 // app/main.cpp: the host learns the outcome from the exchange file alone, so
-// the exit status is 0 on every path and nothing is printed.
+// the exit status is 0 on every path and nothing is printed, except the
+// usage or the version that a person asks for (app/usage.h).
 #include "app/run.h"
+#include "app/usage.h"
 #include "exchange/file_io.h"
 
 #ifdef _WIN32
@@ -20,7 +22,7 @@ int wmain(int argc, wchar_t** wargv)
         std::vector<const char*> argv;
         for (const std::string& arg : args) argv.push_back(arg.c_str());
         argv.push_back(nullptr);
-        run(argc, argv.data());
+        if (!answer_query(argc, argv.data())) run(argc, argv.data());
     } catch (...) {
         // Nothing can be reported beyond what the exchange file already holds.
     }
@@ -39,7 +41,7 @@ int main(int argc, char** argv)
     if (getauxval(AT_SECURE) != 0) return 0;
     ignore_file_size_signal();  // a file-size limit fails a write; it does not end the run
     try {
-        run(argc, argv);
+        if (!answer_query(argc, argv)) run(argc, argv);
     } catch (...) {
         // Nothing can be reported beyond what the exchange file already holds.
     }

@@ -33,6 +33,38 @@ const char* const statusMessages[] = {
     "\202\271\202\361\201B\n",
 };
 
+namespace {
+
+// What a hint follows: a space, ｺｰﾅR in half-width katakana as in the
+// messages, then ≦ (at most, status 1) or ≧ (at least, status 6).
+const char radiusAtMost[] = " \272\260\305R\201\205";
+const char radiusAtLeast[] = " \272\260\305R\201\206";
+
+bool names_radius(StatusCode status, const RadiusHint& hint)
+{
+    return hint.size > 0 && (status == RadiusTooLarge || status == RadiusTooSmall);
+}
+
+// Messages 1 and 6 with the radius that fits: the text without its line
+// feed (theirs is their only one), then the hint, then CR LF.
+OutcomeRecords message_with_radius(StatusCode status, const RadiusHint& hint)
+{
+    OutcomeRecords out;
+    char* p = out.bytes;
+    char* const end = out.bytes + OutcomeRecords::capacity - 2;  // room for CR LF
+    *p++ = 'h';
+    *p++ = 'e';
+    for (const char* m = statusMessages[status]; *m && *m != '\n' && p < end; ++m) *p++ = *m;
+    for (const char* t = status == RadiusTooLarge ? radiusAtMost : radiusAtLeast; *t && p < end; ++t) *p++ = *t;
+    for (int i = 0; i < hint.size && p < end; ++i) *p++ = hint.text[i];
+    *p++ = '\r';
+    *p++ = '\n';
+    out.size = static_cast<std::size_t>(p - out.bytes);
+    return out;
+}
+
+}  // namespace
+
 OutcomeRecords arc_records(const FilletArc& arc)
 {
     // Centre, radius, start and end angle in degrees, then the constants 1
@@ -56,7 +88,8 @@ OutcomeRecords arc_records(const FilletArc& arc)
 }
 
 // "he" and the message, its line feeds made CR LF. The messages are this
-// file's own and all fit; the bound only keeps the buffer safe.
+// file's own and all fit, with the longest hint too (status 6 with seven
+// characters: 55 bytes with its CR LF); the bound only keeps the buffer safe.
 OutcomeRecords message_record(StatusCode status)
 {
     OutcomeRecords out;
@@ -72,14 +105,23 @@ OutcomeRecords message_record(StatusCode status)
     return out;
 }
 
-StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, const FilletArc& arc)
+OutcomeRecords message_record(StatusCode status, const RadiusHint& hint)
 {
-    return write_exchange_result(PathBuffer(exchangeDir, exchangeFileName), status, arc);
+    return names_radius(status, hint) ? message_with_radius(status, hint) : message_record(status);
 }
 
-StatusCode write_exchange_result(const PathBuffer& path, StatusCode status, const FilletArc& arc)
+StatusCode write_exchange_result(const char* exchangeDir, StatusCode status, const FilletArc& arc,
+                                 const RadiusHint& hint)
 {
-    const OutcomeRecords records = status == Ok ? arc_records(arc) : message_record(status);
+    return write_exchange_result(PathBuffer(exchangeDir, exchangeFileName), status, arc, hint);
+}
+
+StatusCode write_exchange_result(const PathBuffer& path, StatusCode status, const FilletArc& arc,
+                                 const RadiusHint& hint)
+{
+    const OutcomeRecords records = status == Ok                  ? arc_records(arc)
+                                   : names_radius(status, hint) ? message_with_radius(status, hint)
+                                                                : message_record(status);
     // A path too long for any file is one that cannot be opened.
     if (!path.fits() || !replace_file(path.c_str(), records.bytes, records.size)) return CannotOpenExchangeFile;
     return status;

@@ -62,7 +62,8 @@ struct FilletOutcome {
     bool rebuilt;
     // For a failed radius test (RadiusTooSmall or RadiusTooLarge from it):
     // the radii that pass every radius test of the construction that gave
-    // the status, with the line it used and the sides sidePoint chose.
+    // the status, with the line it used and the sides sidePoint chose; where
+    // the rebuild failed its radius tests too, those of the line as drawn.
     // Otherwise every radius (two lines have no radius test).
     PassingRadii radii;
 };

@@ -113,7 +113,10 @@ FilletOutcome fillet_line_arc(double r, FilletArc& out)
         return {Ok, true, drawn.radii};
     }
     // A rebuild that finds none leaves the stored line's failure, or, where
-    // the stored line's arc was off the line, gives its own.
-    if (noFillet) return {keptStatus, false, kept.radii};
+    // the stored line's arc was off the line, gives its own. The radii that
+    // pass are the line's as drawn where its radius tests failed too: the
+    // stored form can move a long line's far end by more than the interval
+    // is wide, and drawn the other way the stored form is another.
+    if (noFillet) return {keptStatus, false, drawn.radiusFailed ? drawn.radii : kept.radii};
     return {status, true, drawn.radii};
 }

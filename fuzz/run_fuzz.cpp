@@ -3,8 +3,9 @@
 // three parts separated by NUL bytes; without a first NUL the run has no
 // "/R", without a second no "/B", so that inputs without NUL bytes reach the
 // reader. After each run the exchange file must hold exactly one of the
-// allowed forms, and the batch file may differ from its input only in
-// characters 18 to 24 of its ninth line. The directory goes at exit.
+// allowed forms (messages 1 and 6 with or without the radius that fits),
+// and the batch file may differ from its input only in characters 18 to 24
+// of its ninth line. The directory goes at exit.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,10 +42,28 @@ bool is_e_field(const std::string& s, std::size_t& at)
     return true;
 }
 
+// Message 1 or 6 with the radius that fits: today's text, a space, ｺｰﾅR, ≦
+// or ≧, then a plain decimal of one to seven characters, under 64 bytes.
+bool is_message_with_radius(const std::string& s)
+{
+    for (StatusCode status : {RadiusTooLarge, RadiusTooSmall}) {
+        std::string head = format_message_record(status);
+        head.resize(head.size() - 2);
+        head += status == RadiusTooLarge ? " \xBA\xB0\xC5R\x81\x85" : " \xBA\xB0\xC5R\x81\x86";
+        if (s.compare(0, head.size(), head) != 0 || s.size() >= 64 || s.size() < head.size() + 3) continue;
+        const std::string text = s.substr(head.size(), s.size() - head.size() - 2);
+        if (s.compare(s.size() - 2, 2, "\r\n") != 0 || text.size() > 7) return false;
+        return text.find_first_not_of("0123456789.") == std::string::npos && text.find('.') == text.rfind('.') &&
+               text.front() != '.' && text.back() != '.';
+    }
+    return false;
+}
+
 bool is_allowed_outcome(const std::string& s)
 {
     for (int status = RadiusTooLarge; status <= RadiusNotValid; ++status)
         if (s == format_message_record(static_cast<StatusCode>(status))) return true;
+    if (is_message_with_radius(s)) return true;
     if (s.compare(0, 2, "ci") != 0) return false;
     std::size_t at = 2;
     for (int i = 0; i < 5; ++i) {

@@ -175,17 +175,19 @@ std::vector<Point> contact_points(const FilletArc& arc)
     return {point_toward(centre, arcTable[0]), point_toward(centre, arcTable[1])};
 }
 
-// The status text without its line end and trailing space.
-std::string status_text(StatusCode status)
+// The message record's text, as the tool writes it, without "he", its line
+// end and a trailing space.
+std::string status_text(StatusCode status, const RadiusHint& hint)
 {
-    std::string text = shift_jis_to_utf8(statusMessages[status]);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    const OutcomeRecords record = message_record(status, hint);
+    std::string text = shift_jis_to_utf8(std::string(record.bytes + 2, record.size - 2));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     return text;
 }
 
 }  // namespace
 
-std::string render_preview(StatusCode status, const FilletArc& arc)
+std::string render_preview(StatusCode status, const FilletArc& arc, const RadiusHint& hint)
 {
     const int lines = std::min(lineCount, storedElementCount);
     const int arcs = std::min(arcCount, storedElementCount);
@@ -263,7 +265,7 @@ std::string render_preview(StatusCode status, const FilletArc& arc)
         svg.label(centre, centreText, "label", 10, -10);
         svg.label(middle, "R " + num(arc.r), "label", -34, 18);
     } else {
-        banner = status_text(status);
+        banner = status_text(status, hint);
     }
     const std::string title = status == Ok ? "fillet: arc of radius " + num(arc.r)
                                            : "fillet: status " + std::to_string(static_cast<int>(status));
@@ -312,7 +314,7 @@ int preview_main(int argc, const char* const* argv)
         return 1;
     }
     const StatusCode status = construct_fillet();
-    const std::string svg = render_preview(status, resultArc);
+    const std::string svg = render_preview(status, resultArc, radiusHint);
 
     std::FILE* out = output ? std::fopen(output, "wb") : stdout;
     if (!out) {

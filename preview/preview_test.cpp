@@ -20,7 +20,8 @@ std::string render(const std::string& records, double r)
     resultArc = FilletArc{};
     read_exchange_text(records);
     radius = r;
-    return render_preview(construct_fillet(), resultArc);
+    const StatusCode status = construct_fillet();
+    return render_preview(status, resultArc, radiusHint);
 }
 
 struct Ends {
@@ -83,8 +84,9 @@ TEST(Preview, FailedRunShowsItsMessage)
     EXPECT_NE(std::string::npos, svg.find(">\345\237\272\346\272\226\347\202\271\343\201\214\344\272\244\347\202\271\343\201\253\343\201\202\343\202\212\343\201\276\343\201\233\343\202\223\343\200\202<"));
     EXPECT_NE(std::string::npos, svg.find(">indicated point 1<"));
 
+    // ｺｰﾅR が大きすぎます。 ｺｰﾅR≦2.499< (the radius that fits, as the record names it).
     const std::string tooLarge = render("ci 0 0 10\nci 15 0 10\nhn 7.5 6.6143783 7.5 4\n", 10);
-    EXPECT_NE(std::string::npos, tooLarge.find("\357\275\272\357\275\260\357\276\205R \343\201\214\345\244\247\343\201\215\343\201\231\343\201\216\343\201\276\343\201\231\343\200\202<"));
+    EXPECT_NE(std::string::npos, tooLarge.find("\357\275\272\357\275\260\357\276\205R \343\201\214\345\244\247\343\201\215\343\201\231\343\201\216\343\201\276\343\201\231\343\200\202 \357\275\272\357\275\260\357\276\205R\342\211\246" "2.499<"));
     EXPECT_NE(std::string::npos, tooLarge.find(">base point<"));
 }
 

@@ -46,6 +46,8 @@ char32_t double_byte(std::uint16_t code)
     case 0x8140: return 0x3000;  // ideographic space
     case 0x8141: return 0x3001;  // 、
     case 0x8142: return 0x3002;  // 。
+    case 0x8185: return 0x2266;  // ≦, before the radius that fits in message 1
+    case 0x8186: return 0x2267;  // ≧, message 6
     default: break;
     }
     for (const Kanji& k : kanji)

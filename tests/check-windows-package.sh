@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Windows ZIP as a user gets it, without running anything:
 #   tests/check-windows-package.sh ZIP [ZIP_OF_A_SECOND_BUILD]
-# - it holds fillet.exe, fillet.bat, README.txt, README-ja.txt and LICENSE,
-#   nothing else;
+# - it holds the files that README.md lists for it (fillet.exe, fillet.bat,
+#   README.txt, README-ja.txt, LICENSE and CHANGELOG.txt) and nothing else,
+#   and both read-mes list the same files;
 # - fillet.exe is the 32-bit program, stripped, with its version resource
 #   in English and in Japanese (each text read back as it is meant), its
 #   header naming Windows Vista (subsystem version 6.0), and imports only
@@ -11,9 +12,11 @@
 # - fillet.bat keeps the radius on line 9 and runs fillet.exe on a later
 #   line, so that a line added above line 9 shifts a comment into it, never
 #   the command line; every other line up to the command line is a comment
-#   of at least 25 characters with nothing that reads as a number in the
-#   characters 18 to 25, and its Japanese reads the same to cmd under any
-#   code page;
+#   of at least 25 characters that is no radius line (no label, nothing that
+#   reads as a number and not only spaces in the characters 18 to 25), and
+#   its Japanese reads the same to cmd under any code page;
+# - CHANGELOG.txt is CHANGELOG.md as CP932 with CR LF, with a Japanese
+#   summary;
 # - README-ja.txt is CP932 with CR LF line ends and gives the text of every
 #   message; README.txt is ASCII with CR LF; both have the sections a
 #   drafter needs and name the version and the licence;
@@ -34,8 +37,17 @@ fail() {
 work=$(mktemp -d /tmp/fillet-package.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 [ "$(basename "$zip")" = "fillet-$version-windows-x86.zip" ] || fail "the package is named fillet-$version-windows-x86.zip"
+# The one list of the ZIP's files: README.md's.
+listed=$(python3 - "$src/README.md" <<'EOF'
+import re, sys
+text = ' '.join(open(sys.argv[1], encoding='utf-8').read().split())
+m = re.search(r'The ZIP holds exactly these files: (.*?)\.( |$)', text)
+if not m: sys.exit('README.md does not say "The ZIP holds exactly these files: ..."')
+print(' '.join(sorted(re.findall(r'`([^`]+)`', m.group(1)))) + ' ')
+EOF
+) || fail "README.md lists no files for the ZIP"
 entries=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[ "$entries" = "LICENSE README-ja.txt README.txt fillet.bat fillet.exe " ] || fail "holds $entries"
+[ "$entries" = "$listed" ] || fail "holds $entries; README.md lists $listed"
 unzip -q "$zip" -d "$work"
 exe="$work/fillet.exe"
 
@@ -158,12 +170,15 @@ command = command[0]
 if command < 11: fail('runs fillet.exe on line %d: a line added above or removed from line 9 must not move it there' % command)
 if lines[8][17:25] != b'5.0     ': fail('line 9 does not hold the radius 5.0 in characters 18 to 25')
 if not lines[0].startswith(b'@echo off & rem '): fail('line 1 is not "@echo off & rem " and a comment')
+# A shifted-in comment must be no radius line, into which /R would write.
 for n, line in enumerate(lines[:command - 1], 1):
     if n > 1 and not line.startswith(b'rem '): fail('line %d is not a comment' % n)
     if n == 9: continue
     if len(line) < 25: fail('line %d has fewer than 25 characters' % n)
     if any(c in b'0123456789+-.' for c in line[17:25]):
         fail('line %d holds a digit, sign or point in characters 18 to 25' % n)
+    if line[17:25].strip(b' ') == b'': fail('line %d holds only spaces in characters 18 to 25' % n)
+    if line[:17] == lines[8][:17]: fail('line %d begins with the label of line 9' % n)
 for n, line in enumerate(lines, 1):
     try:
         text = line.decode('cp932')
@@ -186,6 +201,12 @@ sys.stdout.write(lines[8][:17].decode('ascii'))
 EOF
 ) || fail "fillet.bat as checked above"
 
+# The changelog, English with a Japanese summary, as in the repository.
+crlf_only "$work/CHANGELOG.txt" || fail "CHANGELOG.txt does not end every line with CR LF alone"
+cmp -s "$work/CHANGELOG.txt" <(sed 's/$/\r/' "$src/CHANGELOG.md" | iconv -f UTF-8 -t CP932) ||
+  fail "CHANGELOG.txt is not the repository's CHANGELOG.md in CP932"
+iconv -f CP932 -t UTF-8 "$work/CHANGELOG.txt" | grep -q -F '概要（日本語）' || fail "CHANGELOG.txt has no Japanese summary"
+
 # The licence, as in the repository, with CR LF.
 crlf_only "$work/LICENSE" || fail "LICENSE does not end every line with CR LF alone"
 cmp -s "$work/LICENSE" <(sed 's/$/\r/' "$src/LICENSE") || fail "LICENSE is not the repository's"
@@ -196,8 +217,11 @@ ja_texts=(
   "■ 動作環境" "Windows Vista 以降" "SSE2 に対応"
   "ブロックの解除"
   "単位: R は、CAD プログラムが jwc_temp.txt に書き出す座標と同じ単位で"
-  "保存されるのは 7 桁までです" "12.3456 で実行されます" "9 行目が 24 桁より短いと"
+  "保存されるのは 7 桁までです" "12.3456 で実行されます" "半角数字で書きます" "全角数字は使えません"
+  "9 行目の 18 桁目から 25 桁目に数が無いと" "/R の値はその回だけ使われ、どこにも" "R 0 も半径として使えます"
+  "■ 複数の半径を使い分ける"
   "■ fillet.bat の編集と保存" "文字コードを「ANSI」にします" "システムのコード ページ"
+  "「UTF-8 (BOM 付き)」" "直すまで /R の値も保存されません"
   "■ 何も起きないとき" "読み取り専用"
   "開けないか、書き込めません"
   "対処: まず、9 行目より上に追加した行があれば削除します"
@@ -210,8 +234,11 @@ en_texts=(
   "What it needs" "Windows Vista or later" "a processor with SSE2"
   "unblock it before"
   "Unit: give R in the unit of the coordinates that the CAD program writes"
-  "Only 7 characters are stored" "later runs 12.3456" "If line 9 is shorter than 24 characters"
+  "Only 7 characters are stored" "later runs 12.3456" "half-width digits" "Full-width digits"
+  "If line 9 holds no number in the columns 18 to 25" "is used for that run only and is not stored" "R 0 is a radius"
+  "Several radii at hand"
   "Editing and saving fillet.bat" "choose the encoding \"ANSI\"" "the system's"
+  "\"UTF-8 with BOM\"" "and a /R would not be stored"
   "Nothing happens" "Read-only"
   "cannot be opened or cannot be written"
   "What to do: first remove any line added above line 9"
@@ -226,6 +253,17 @@ done
 for t in "${en_texts[@]}"; do
   grep -q -F -- "$t" "$work/README.txt" || fail "README.txt does not say \"$t\""
 done
+# Both read-mes list the ZIP's files, each at the start of a line of their
+# section, as README.md does.
+section_files() {
+  awk -v title="$2" '$0 ~ "^" title { on = 1; next } on && /^[^ ]/ { on = 0 } on && /^  [^ ]/ { print $1 }' "$1" |
+    sort | tr '\n' ' '
+}
+[ "$(section_files "$work/README.txt" "Files in this ZIP")" = "$listed" ] ||
+  fail "README.txt lists '$(section_files "$work/README.txt" "Files in this ZIP")' as the ZIP's files, not '$listed'"
+[ "$(section_files "$work/ja.utf8" "■ ZIP の中のファイル")" = "$listed" ] ||
+  fail "README-ja.txt lists '$(section_files "$work/ja.utf8" "■ ZIP の中のファイル")' as the ZIP's files, not '$listed'"
+
 # A drafter's requirements; which functions and DLLs it takes are for README.md.
 for f in "$work/README.txt" "$work/ja.utf8"; do
   if grep -E 'GetTickCount64|KERNEL32|msvcrt' "$f"; then fail "$(basename "$f") names a DLL or a function"; fi

@@ -47,8 +47,11 @@ const RunCase runCases[] = {
      "ci 7.000000e+00 3.872983e+00 2.000000e+00 2.895502e+01 1.800000e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
     {"two arcs", "ci 0 0 10\nci 15 0 10\nhn 7.5 6.6143783 7.5 9\n", {"/R2"},
      "ci 7.500000e+00 9.367497e+00 2.000000e+00 2.313178e+02 3.086822e+02 1.000000e+00 0.000000e+00\r\nhr\r\n"},
-    {"radius too large", "ci 0 0 10\nci 15 0 10\nhn 7.5 6.6143783 7.5 4\n", {"/R10"}, radiusTooLargeRecord},
+    // The offset circles touch at 2.5, which does not pass; 2.499 gives the arc.
+    {"radius too large", "ci 0 0 10\nci 15 0 10\nhn 7.5 6.6143783 7.5 4\n", {"/R10"},
+     radiusTooLargeRecord.substr(0, radiusTooLargeRecord.size() - 2) + " \xBA\xB0\xC5R\x81\x85" "2.499\r\n"},
     {"infinite radius", typicalInput, {"/R1e999"}, radiusTooLargeRecord},
+
     {"no corner on the elements", "hn 5 5 6 6\n0 0 10 0\n0 0 0 10\n", {}, notAtIntersectionRecord},
     {"parallel lines", "0 0 10 0\n20 0 5 0\nhn 5 0 6 1\n", {}, notAtIntersectionRecord},
     {"empty file", "", {}, notAtIntersectionRecord},

@@ -1345,10 +1345,11 @@ TEST(Faults, CtrlCWhileTheRenameWaitsLeavesNoNewFile)
     HeldFile holder("lock", 3000, dir.file("jwc_temp.txt"));
     ASSERT_TRUE(holder.held()) << "the file was not held";
 
-    // The new file is written within a few tens of milliseconds of the
-    // start; the rename is then refused for half a second.
+    // The event is sent once the new file is there: the rename is then
+    // refused for half a second.
     const std::string sender = build_path(FILLET_SEND_CTRL_C);
-    std::string command = "\"" + sender + "\" 300 \"" + build_path(FILLET_EXE) + "\" \"/P" + dir.path() + "\\\"";
+    std::string command = "\"" + sender + "\" \"" + dir.path() + "\" \"" + build_path(FILLET_EXE) + "\" \"/P" +
+                          dir.path() + "\\\"";
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
     STARTUPINFOA si = {};

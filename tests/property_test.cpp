@@ -12,7 +12,10 @@
 // base point; an arc rebuilt from the lines as drawn need only pass the base
 // point's direction widened by the angle that the coordinate tolerance
 // subtends there. Every corner is also run with each line drawn the other
-// way and with the two elements exchanged: the outcome must not change.
+// way and with the two elements exchanged: the outcome must not change. A
+// message 1 or 6 that names the radius that fits gives the arc at the same
+// base point when the corner is run again with that radius as "/R" reads
+// its text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,8 +25,10 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "app/run.h"
+#include "decimal/radius_text.h"
 #include "fillet/fillet.h"
 #include "geom/base_point.h"
 #include "geom/elements.h"
@@ -519,6 +524,13 @@ void check_arc(const Corner& c, const Prediction& expected, const FilletArc& arc
 
 struct Tally {
     int byStatus[8] = {};
+    int named[8] = {};   // messages 1 and 6 that name the radius that fits
+    // Of those messages: where some radius from R x 1e-6 to R x 1e6 gives
+    // the arc, and how many of those name one; and why the others name none.
+    int fits = 0, fitsNamed = 0;
+    int noPassingRadius = 0;  // no radius passes every radius test
+    int noArcThere = 0;       // radii pass the tests, but none tried rounds the corner at the base point
+    int holeAtEnd = 0;        // some radius fits, but none within the steps tried from the end
     int skipped = 0;  // corners within a margin of a boundary of the decision
     int rebuilt = 0;  // arcs rebuilt from the lines as drawn, over every form
 };
@@ -545,6 +557,7 @@ struct Outcome {
     FilletArc arc;
     bool rebuilt;
     bool atBase;  // the base-point search took the corner generated as the base point
+    RadiusHint hint;  // for messages 1 and 6
 };
 
 Outcome construct(const Corner& c)
@@ -563,7 +576,43 @@ Outcome construct(const Corner& c)
         status = got.status;
         rebuilt = got.rebuilt;
     }
-    return {status, resultArc, rebuilt, basePoint.x == c.base.x && basePoint.y == c.base.y};
+    const bool atBase = basePoint.x == c.base.x && basePoint.y == c.base.y;
+    RadiusHint hint = {};
+    if (status == RadiusTooLarge || status == RadiusTooSmall) {
+        // The run's own path, which names the radius that fits after these.
+        radiusHint = RadiusHint{};
+        EXPECT_EQ(status, construct_fillet());
+        hint = radiusHint;
+    }
+    return {status, resultArc, rebuilt, atBase, hint};
+}
+
+// Whether some radius from R x 1e-6 to R x 1e6 that passes every radius
+// test gives the arc: 60 spread evenly in the logarithm.
+bool some_radius_fits(const Corner& c, double lower, double upper)
+{
+    const double lo = std::max(lower, c.r * 1e-6);
+    const double hi = std::min(upper, c.r * 1e6);
+    if (!(lo > 0 && lo < hi)) return false;
+    for (int i = 0; i < 60; ++i) {
+        Corner tried = c;
+        tried.r = lo * std::pow(hi / lo, (i + 0.5) / 60);
+        if (construct(tried).status == Ok) return true;
+    }
+    return false;
+}
+
+// A message that names a radius: the same corner run with the radius its
+// text reads back as gives the arc, at the same base point.
+void check_named_radius(const Corner& c, const Outcome& got)
+{
+    if (got.hint.size == 0) return;
+    Corner again = c;
+    again.r = read_back_short_decimal(got.hint.text, got.hint.size);
+    EXPECT_TRUE(got.status == RadiusTooLarge ? again.r < c.r : again.r > c.r) << again.r;
+    const Outcome named = construct(again);
+    EXPECT_EQ(Ok, named.status) << "radius named " << again.r;
+    EXPECT_TRUE(named.atBase);
 }
 
 Vec arc_point(const FilletArc& arc, double angle)
@@ -635,9 +684,15 @@ Tally run_family(std::uint64_t seed, Make make)
             const Outcome& got = outcomes[i];
             EXPECT_EQ(expected[i].status, got.status);
             if (got.status == Ok && expected[i].status == Ok) check_arc(variants[i], expected[i], got.arc, got.rebuilt);
+            check_named_radius(variants[i], got);
             if (got.rebuilt) ++tally.rebuilt;
             if (i == 0) first = got;
-            else if (got.status == Ok && first.status == Ok) {
+            // However the corner is drawn, a message names the same radius.
+            if (i > 0 && got.status == first.status) {
+                EXPECT_EQ(std::string(first.hint.text, static_cast<std::size_t>(first.hint.size)),
+                          std::string(got.hint.text, static_cast<std::size_t>(got.hint.size)));
+            }
+            if (i > 0 && got.status == Ok && first.status == Ok) {
                 // Arcs rebuilt from the lines as drawn agree within the
                 // tolerance; one that a stored direction placed may be
                 // moved by its turn besides, and its contact points by more.
@@ -658,6 +713,17 @@ Tally run_family(std::uint64_t seed, Make make)
             check_larger_radii(c, expected[0].status);
         if (testing::Test::HasFailure()) return tally;
         ++tally.byStatus[expected[0].status];
+        tally.named[expected[0].status] += outcomes[0].hint.size > 0;
+        if (outcomes[0].status == RadiusTooLarge || outcomes[0].status == RadiusTooSmall) {
+            Linear tests[5];
+            double lower, upper;
+            passing_radii(tests, radius_tests(c, tests), lower, upper);
+            const bool named = outcomes[0].hint.size > 0;
+            const bool fits = named || some_radius_fits(c, lower, upper);
+            tally.fits += fits;
+            tally.fitsNamed += fits && named;
+            if (!named) ++(fits ? tally.holeAtEnd : lower < upper ? tally.noArcThere : tally.noPassingRadius);
+        }
         ++decided;
         forms = n;
     }
@@ -665,6 +731,16 @@ Tally run_family(std::uint64_t seed, Make make)
     std::printf("family %llu (layer scale %g): %d corners compared, each drawn %d ways (%d arcs rebuilt from the lines as drawn); "
                 "%d skipped within the margins\n",
                 static_cast<unsigned long long>(seed), layerScale, decided, forms, tally.rebuilt, tally.skipped);
+    if (tally.byStatus[RadiusTooLarge] + tally.byStatus[RadiusTooSmall] > 0) {
+        std::printf("    messages 1 and 6 naming the radius that fits: %d of %d and %d of %d; some radius fits %d, of "
+                    "which %d named; none named: %d with no passing radius, %d with no arc at the radii that pass, "
+                    "%d with an arc beyond the steps tried\n",
+                    tally.named[RadiusTooLarge], tally.byStatus[RadiusTooLarge], tally.named[RadiusTooSmall],
+                    tally.byStatus[RadiusTooSmall], tally.fits, tally.fitsNamed, tally.noPassingRadius,
+                    tally.noArcThere, tally.holeAtEnd);
+    }
+    // Nine in ten of the messages whose corner some radius fits name one.
+    EXPECT_GE(tally.fitsNamed, 0.9 * tally.fits);
     return tally;
 }
 
