@@ -6,10 +6,10 @@
 #      callgrind, with an empty environment (env -i, absolute paths, since
 #      static glibc's start-up pays for every variable, in both programs
 #      alike) and with this shell's environment; wall time, median of 300;
-#      then corners as a drawing gives them, /R2, empty environment: three
-#      rotated and moved corners of two lines, each written with 17
-#      significant digits and with %.6f, two lines crossing circles and two
-#      crossing circles at general angles, with 17 digits;
+#      then the files of bench/host, written as a host writes a drawing
+#      (tools/host_files.py made them): each answer checked to be the arc,
+#      its instructions with an empty environment beside the baseline's on
+#      the same file, the worst and the median ratio, and its peak memory;
 #   2. reading: for each record shape, a file of those first three records
 #      and 10^6 records of the shape; instructions per byte =
 #      (instructions on the file - instructions of the typical run) / bytes,
@@ -77,8 +77,9 @@ median_time() {
 }
 peak_kib() {
   local input=$1 prog=$2
+  shift 2
   cp "$input" "$work/run/jwc_temp.txt"
-  /usr/bin/time -f %M "$prog" "/P$work/run/" 2>&1 >/dev/null | tail -n 1
+  /usr/bin/time -f %M "$prog" "/P$work/run/" "$@" 2>&1 >/dev/null | tail -n 1
 }
 calc() { python3 -c "print(f'{$1:.2f}')"; }
 verdict() { python3 -c "print('within' if $1 else 'SHORT')"; }
@@ -104,55 +105,6 @@ for name, record in shapes.items():
     with open(f'{work}/{name}.txt', 'wb') as f:
         f.write(head + b''.join(record() for _ in range(n)))
 PY
-
-# The realistic corners, named in $work/realistic.list.
-python3 - "$work" <<'PY'
-import math, sys
-work = sys.argv[1]
-def rep(v): return repr(float(v))
-def f6(v): return '%.6f' % v
-head = 'hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\n'
-files = []
-def put(name, text):
-    with open(f'{work}/{name}.txt', 'wb') as f:
-        f.write(text.encode())
-    files.append(name)
-# Corners rotated and moved: corner, direction of the first line, angle to the second.
-corners = [((1234.5678901234567, -876.5432109876543), 0.4363323129985824, math.pi / 2),
-           ((-57.29577951308232, 301.0299956639812), 2.0943951023931953, 1.2),
-           ((8642.097531086420, 1357.913579135791), 5.1, 2.3)]
-for n, ((px, py), a, between) in enumerate(corners, 1):
-    b = a + between
-    l1 = (px, py, px + 40 * math.cos(a), py + 40 * math.sin(a))
-    l2 = (px, py, px + 25 * math.cos(b), py + 25 * math.sin(b))
-    m = (a + b) / 2
-    side = (px + 6 * math.cos(m), py + 6 * math.sin(m))
-    for fmt, kind in ((rep, '17'), (f6, '6f')):
-        put(f'corner{n}_{kind}', head + 'hn %s %s %s %s\r\n' % (fmt(px), fmt(py), fmt(side[0]), fmt(side[1]))
-            + '%s %s %s %s\r\n' % tuple(map(fmt, l1)) + '%s %s %s %s\r\n' % tuple(map(fmt, l2)))
-# A line across a circle: the centre, radius, the angle of the crossing
-# point on the circle and the line's direction there.
-for n, ((cx, cy), r, phi, psi) in enumerate([((3.25, -1.75), 10.0, 0.7, 2.1), ((-120.5, 48.125), 37.5, 4.0, 0.35)], 1):
-    ix, iy = cx + r * math.cos(phi), cy + r * math.sin(phi)
-    dx, dy = math.cos(psi), math.sin(psi)
-    side = (ix + 2 * (dx - math.cos(phi)), iy + 2 * (dy - math.sin(phi)))
-    put(f'line_arc{n}', head + 'hn %s %s %s %s\r\n' % tuple(map(rep, (ix, iy) + side))
-        + '%s %s %s %s\r\n' % tuple(map(rep, (ix - 15 * dx, iy - 15 * dy, ix + 20 * dx, iy + 20 * dy)))
-        + 'ci %s %s %s\r\n' % tuple(map(rep, (cx, cy, r))))
-# Two crossing circles: a crossing point and a side point off it.
-for n, ((ax, ay, ar), (bx, by, br)) in enumerate([((-3.2, 4.1, 12.5), (7.9, -2.3, 9.75)),
-                                                  ((500.0, 250.0, 80.0), (560.0, 330.0, 65.0))], 1):
-    d = math.hypot(bx - ax, by - ay)
-    along = (d * d + ar * ar - br * br) / (2 * d)
-    h = math.sqrt(ar * ar - along * along)
-    ux, uy = (bx - ax) / d, (by - ay) / d
-    ix, iy = ax + along * ux - h * uy, ay + along * uy + h * ux
-    side = (ix + 2 * ux, iy + 2 * uy)
-    put(f'arc_arc{n}', head + 'hn %s %s %s %s\r\n' % tuple(map(rep, (ix, iy) + side))
-        + 'ci %s %s %s\r\n' % tuple(map(rep, (ax, ay, ar))) + 'ci %s %s %s\r\n' % tuple(map(rep, (bx, by, br))))
-with open(f'{work}/realistic.list', 'w') as f:
-    f.write('\n'.join(files) + '\n')
-PY
 fi
 
 printf 'machine: %s cores; %s; %s environment variables in this shell\n\n' "$(nproc)" "$(uname -m)" "$(env | wc -l)"
@@ -175,15 +127,33 @@ printf '   %-30s %8.1fus %8.1fus %8s\n' "wall, median of 300" "$(python3 -c "pri
   "$(python3 -c "print($bt*1e6)")" "$(calc "$tt / $bt")"
 printf '   room under the goal, empty env: %s instructions\n' "$(python3 -c "print(int(1.35 * $bi) - $ti)")"
 echo
-echo "   realistic corners, /R2, empty env (17: coordinates with 17 significant digits, 6f: with %.6f)"
-printf '   %-30s %10s %10s %8s %8s %9s %8s\n' "" fillet baseline ratio goal "" room
-while read -r name; do
-  f=$work/$name.txt
-  i=$(instructions "$f" "$tool" empty /R2)
-  b=$(instructions "$f" "$base" empty /R2)
-  printf '   %-30s %10s %10s %8s %8s %9s %8s\n' "$name" "$i" "$b" "$(calc "$i / $b")" "<= 1.60" \
-    "$(verdict "$i <= 1.6 * $b")" "$(python3 -c "print(int(1.6 * $b) - $i)")"
-done <"$work/realistic.list"
+echo "   as a host writes a drawing (bench/host, made by tools/host_files.py): sixteen varied scales, the"
+echo "   group anywhere in 0 to f, 17 digits, %.15g, %.10f or %.3f, far from the origin, general arcs;"
+echo "   each answer checked to be the arc; empty env; peak memory of each run"
+printf '   %-26s %6s %10s %10s %6s %7s %7s %7s %9s\n' "" /R fillet baseline ratio goal "" room "peak KiB"
+ratios=()
+while read -r name r; do
+  f=$root/bench/host/$name.txt
+  cp "$f" "$work/run/jwc_temp.txt"
+  "$tool" "/P$work/run/" "/R$r"
+  if ! fault=$(python3 "$root/tools/host_files.py" --check "$f" "$work/run/jwc_temp.txt" "$r"); then
+    echo "   $name: the answer is not the arc: $fault" >&2
+    exit 1
+  fi
+  i=$(instructions "$f" "$tool" empty "/R$r")
+  b=$(instructions "$f" "$base" empty "/R$r")
+  peak=$(peak_kib "$f" "$tool" "/R$r")
+  ratios+=("$(python3 -c "print($i / $b)") $name")
+  printf '   %-26s %6s %10s %10s %6s %7s %7s %7s %9s  %s\n' "$name" "$r" "$i" "$b" "$(calc "$i / $b")" "<= 1.50" \
+    "$(verdict "$i <= 1.5 * $b")" "$(python3 -c "print(int(1.5 * $b) - $i)")" "$peak" "$(verdict "$peak < 1024")"
+done <"$root/bench/host/files.list"
+printf '%s\n' "${ratios[@]}" | python3 -c "
+import statistics, sys
+runs = sorted((float(r), n) for r, n in (l.split() for l in sys.stdin))
+worst, median = runs[-1], statistics.median(r for r, _ in runs)
+print(f'   worst  {worst[1]:<26} {worst[0]:.3f}   goal <= 1.50  ' + ('within' if worst[0] <= 1.5 else 'SHORT'))
+print(f'   median {len(runs)} runs{\"\":<18} {median:.3f}   goal <= 1.45  ' + ('within' if median <= 1.45 else 'SHORT'))
+"
 echo
 fi
 
@@ -199,7 +169,7 @@ for shape in records short cr hs; do
   goal=$([ "$shape" = hs ] && echo 30 || echo 10)
   peak=$(peak_kib "$f" "$tool")
   printf '   %-8s %10s %14s %8s %8s %9s %10s %8s  %s\n' "$shape" "$bytes" "$i" "$per" "<= $goal" \
-    "$(verdict "$per <= $goal")" "$peak" "< 2048" "$(verdict "$peak < 2048")"
+    "$(verdict "$per <= $goal")" "$peak" "< 1024" "$(verdict "$peak < 1024")"
 done
 echo "   peak KiB of the typical run: $(peak_kib "$typical" "$tool")"
 echo

@@ -233,41 +233,117 @@ std::uint32_t leading_digit_value(std::uint64_t v, int count)
     return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
 }
 
-// The run of digits at p, up to 8 of them: its length (8: 8 or more); near
-// the end of the text also its value, which short_value gives otherwise,
-// once the number is known to be short.
-inline __attribute__((always_inline)) int short_run(const char* p, const char* last, std::uint32_t* value)
+// The value of eight digits, the first the most significant.
+inline std::uint32_t eight_digit_value(std::uint64_t v)
 {
-    if (last - p >= 8) return leading_digit_count(eight_characters(p));
-    std::uint32_t m = 0;
-    int n = 0;
-    for (; p + n < last && is_digit(p[n]); ++n) m = m * 10 + static_cast<std::uint32_t>(p[n] - '0');
-    *value = m;
-    return n;
+    v -= eightZeros;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
 }
 
-// The value of the n digits at p, n at most 7, given the value short_run
-// found.
-inline __attribute__((always_inline)) std::uint32_t short_value(const char* p, const char* last, int n,
-                                                                std::uint32_t found)
-{
-    if (last - p < 8) return found;
-    return n == 0 ? 0 : leading_digit_value(eight_characters(p), n);
-}
+// The digits of the decimals read exactly, in all: as one integer they
+// stay below 10^19 < 2^64.
+constexpr std::ptrdiff_t longDigits = 19;
 
-// The powers of ten up to 10^7, as integers and as doubles (exact).
+// The powers of ten up to 10^7.
 constexpr std::int64_t integerPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-constexpr double powersOfTen[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+
+#if defined(__SIZEOF_INT128__) && FLT_EVAL_METHOD == 0
+#define FILLET_LONG_DECIMALS 1
+// The powers of ten up to 10^19, all below 2^64.
+constexpr std::uint64_t powers64[20] = {1ULL,
+                                        10ULL,
+                                        100ULL,
+                                        1000ULL,
+                                        10000ULL,
+                                        100000ULL,
+                                        1000000ULL,
+                                        10000000ULL,
+                                        100000000ULL,
+                                        1000000000ULL,
+                                        10000000000ULL,
+                                        100000000000ULL,
+                                        1000000000000ULL,
+                                        10000000000000ULL,
+                                        100000000000000ULL,
+                                        1000000000000000ULL,
+                                        10000000000000000ULL,
+                                        100000000000000000ULL,
+                                        1000000000000000000ULL,
+                                        10000000000000000000ULL};
+
+// The double nearest w / 10^k (ties to even), w > 0, k <= 19, exactly: w is
+// moved up to fill 64 bits and by as many more as 10^k has less one, so that
+// the integer quotient q lies in [2^62, 2^64) and holds ten bits or more
+// below the 53 kept; a remainder other than 0 is set into its lowest bit,
+// which then stands for everything below it and cannot make a tie. Its
+// conversion to double rounds once, to nearest, and the scaling by a power
+// of two is exact: the value stays far above the smallest normal double.
+inline double exact_quotient(std::uint64_t w, int k)
+{
+    const std::uint64_t d = powers64[k];
+    const int up = __builtin_clzll(w);
+    const int more = 63 - __builtin_clzll(d);  // the bits of d less one
+    __extension__ typedef unsigned __int128 Wide;
+    const Wide n = static_cast<Wide>(w << up) << more;
+    std::uint64_t q = static_cast<std::uint64_t>(n / d);
+    if (static_cast<std::uint64_t>(n) != q * d) q |= 1;  // the remainder, modulo 2^64, is below d
+    std::uint64_t scale = static_cast<std::uint64_t>(1023 - up - more) << 52;  // 2^-(up + more)
+    double s = 0.0;
+    std::memcpy(&s, &scale, sizeof s);
+    return static_cast<double>(q) * s;
+}
+#endif
+
+// The number at `first` by the general conversion.
+inline double general(const HandOver& number, const char* last, const char** stop)
+{
+    const double m = magnitude(number.first, last, stop);
+    return number.negative ? -m : m;
+}
+
+// The run of digits at p, read and valued in one pass, eight at a time
+// where eight characters remain before last: w, followed by its digits, and
+// the end of the run; or where eight digits more would pass limit, at a
+// digit, where the reading stops.
+// Past 19 digits in all w has wrapped and is not used.
+inline __attribute__((always_inline)) const char* digit_run(const char* p, const char* last, const char* limit,
+                                                            std::uint64_t& w)
+{
+    for (;;) {
+        if (last - p < 8) {
+            for (; p < last && is_digit(*p); ++p) w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+            return p;
+        }
+        const std::uint64_t v = eight_characters(p);
+        const int n = leading_digit_count(v);
+        if (n < 8) {
+            if (n > 0) w = w * static_cast<std::uint64_t>(integerPowers[n]) + leading_digit_value(v, n);
+            return p + n;
+        }
+        if (p + 8 > limit) return p;  // eight more digits are too many
+        w = w * 100000000u + eight_digit_value(v);
+        p += 8;
+    }
+}
+
+// The powers of ten that are doubles exactly.
+constexpr double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The number at `first`, the rule having taken its sign, up to last: its
-// value and where it ends. Short numbers, the common ones of a drawing, are
-// our own exact path, cheaper than the general conversion: an integer of up
-// to 7 digits is the integer itself, and a decimal of up to 7 digits before
-// the point and 7 after it is that integer, below 10^14 < 2^53, divided by
-// 10^k <= 10^7: both are doubles, so the one division, rounded once to
-// nearest, gives the correctly rounded value. Where the compiler evaluates
-// in a wider type that single rounding is not assured, and the decimals go
-// to the general conversion. The integers go through a signed type: the
+// value and where it ends. The numbers of a drawing are our own exact path,
+// cheaper than the general conversion, their digits read once: one digit
+// alone; an integer of up to 7 digits, the integer itself; a decimal of up
+// to 19 digits in all, without an exponent, read as the integer w of its
+// digits over 10^k, k the digits after the point. Where w <= 2^53 and
+// k <= 22 both are doubles, so the one division, rounded once to nearest,
+// gives the correctly rounded value; otherwise (w below 10^19 < 2^64, so
+// k <= 19) the quotient is formed exactly in 128-bit integers. Where the
+// compiler evaluates in a wider type that single rounding is not assured,
+// and the decimals go to the general conversion, as do longer numbers and
+// those with an exponent. The integers go through a signed type: the
 // conversion of an unsigned one adds a correction, done in the x87 unit on
 // 32-bit x86.
 inline __attribute__((always_inline)) double handed_over(const HandOver& number, const char* last,
@@ -282,31 +358,64 @@ inline __attribute__((always_inline)) double handed_over(const HandOver& number,
         *stop = first + 1;
         return number.negative ? -m : m;
     }
-    std::uint32_t whole = 0;
-    const int n = short_run(first, last, &whole);
-    const char* const p = first + n;
-    if (n < 8 && (p == last || (*p != '.' && *p != 'e' && *p != 'E'))) {
-        m = static_cast<double>(static_cast<std::int32_t>(short_value(first, last, n, whole)));
-        *stop = p;
-        return number.negative ? -m : m;
+    std::uint64_t w = 0;
+    // Past the longest number read here (its digits, a point), the general
+    // conversion takes it from the start.
+    const char* const limit = first + longDigits + 1;
+    // An integer part of up to 7 digits, the common one, is valued only
+    // once the number is known to be read here.
+    std::uint64_t head = 0;
+    int headDigits = 8;
+    if (last - first >= 8) {
+        head = eight_characters(first);
+        headDigits = leading_digit_count(head);
+    }
+    const char* const point = headDigits < 8 ? first + headDigits : digit_run(first, last, limit, w);
+    const std::ptrdiff_t n = point - first;
+    if (point < last && is_digit(*point)) return general(number, last, stop);
+    const bool mark = point < last && (*point == 'e' || *point == 'E');
+    if (point == last || (*point != '.' && !mark)) {
+        if (n < 8) {
+            if (headDigits < 8) w = headDigits == 0 ? 0 : leading_digit_value(head, headDigits);
+            m = static_cast<double>(static_cast<std::int32_t>(w));
+            *stop = point;
+            return number.negative ? -m : m;
+        }
+#ifdef FILLET_LONG_DECIMALS
+        if (n <= longDigits) {
+            m = static_cast<double>(w);  // correctly rounded on a 64-bit target
+            *stop = point;
+            return number.negative ? -m : m;
+        }
+#endif
     }
 #if FLT_EVAL_METHOD == 0
-    if (n < 8 && *p == '.') {
-        std::uint32_t part = 0;
-        const int f = short_run(p + 1, last, &part);
-        const char* const q = p + 1 + f;
-        if (f < 8 && (q == last || (*q != 'e' && *q != 'E'))) {
-            const std::int64_t digits =
-                static_cast<std::int64_t>(short_value(first, last, n, whole)) * integerPowers[f] +
-                short_value(p + 1, last, f, part);
-            m = static_cast<double>(digits) / powersOfTen[f];
+    else if (!mark) {
+        // A fraction too long for the exact reading, told before any of it
+        // is valued: a digit where the longest number read here has ended
+        // already, and sixteen digits after the point.
+        if (last - point > 16 && limit < last && is_digit(limit[-1]) && is_digit(*limit) && n + 16 > longDigits &&
+            eight_digits(eight_characters(point + 1)) && eight_digits(eight_characters(point + 9)))
+            return general(number, last, stop);
+        if (headDigits < 8) w = headDigits == 0 ? 0 : leading_digit_value(head, headDigits);
+        const char* const q = digit_run(point + 1, last, limit, w);
+        if (q < last && is_digit(*q)) return general(number, last, stop);
+        const std::ptrdiff_t k = q - point - 1;
+        if (n + k <= longDigits && (q == last || (*q != 'e' && *q != 'E'))) {
+            if (w <= (1ULL << 53)) {
+                m = static_cast<double>(static_cast<std::int64_t>(w)) / exactPowers[k];
+                *stop = q;
+                return number.negative ? -m : m;
+            }
+#ifdef FILLET_LONG_DECIMALS
+            m = exact_quotient(w, static_cast<int>(k));
             *stop = q;
             return number.negative ? -m : m;
+#endif
         }
     }
 #endif
-    m = magnitude(first, last, stop);
-    return number.negative ? -m : m;
+    return general(number, last, stop);
 }
 
 }  // namespace

@@ -106,6 +106,46 @@ bool counted_line(const char* p, const char* end)
     return q && *q == ' ';
 }
 
+// The bytes of v that are spaces: 0x80 in each, 0 in the others. Exact for
+// every byte: no carry crosses from one byte into the next.
+std::uint64_t space_bytes(std::uint64_t v)
+{
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t t = v ^ 0x2020202020202020ULL;  // a space becomes 0
+    return ~(((t & low7) + low7) | t | low7);
+}
+
+// Notes where the scale tokens begin in the text appended to the stored
+// "hs" text from `from` on, eight characters at a time: a token begins at a
+// character other than a space that follows a space or the keyword's own
+// space. The word that holds `from` is noted again whole; characters past
+// the text's length count as spaces.
+void note_scale_tokens(int from)
+{
+    ScaleRecord& s = scaleTable;
+    for (int at = from & ~7; at < s.length; at += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, s.text + at, sizeof v);
+        std::uint64_t other = ~space_bytes(v) & 0x8080808080808080ULL;
+        if (s.length - at < 8) other &= (1ULL << (8 * (s.length - at))) - 1;
+        const std::uint64_t afterSpace = (~other << 8) | (at == 0 || s.text[at - 1] == ' ' ? 0x80u : 0u);
+        const std::uint64_t starts = other & afterSpace;
+        // One bit a character: the flags at bit 7 of each byte gathered into one byte.
+        s.tokenStarts[at / 8] = static_cast<std::uint8_t>(((starts >> 7) * 0x0102040810204080ULL) >> 56);
+    }
+}
+
+// The set bits of each byte value (a call to count them costs more on a
+// target without the instruction).
+struct BitCounts {
+    std::uint8_t of[256];
+    constexpr BitCounts() : of()
+    {
+        for (int i = 1; i < 256; ++i) of[i] = static_cast<std::uint8_t>(of[i / 2] + (i & 1));
+    }
+};
+constexpr BitCounts bitCounts;
+
 }  // namespace
 
 // The layer group's number, one character at a time, as the "%hx" input
@@ -417,6 +457,7 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
             const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
             const char* const stop = lineFeed ? static_cast<const char*>(lineFeed) : end;
             const std::size_t n = static_cast<std::size_t>(stop - p);
+            const int from = scaleTable.length;
             if (n <= static_cast<std::size_t>(ScaleRecord::textSize - scaleTable.length)) {
                 char* const to = scaleTable.text + scaleTable.length;
                 std::memcpy(to, p, n);
@@ -425,6 +466,7 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
             }
             for (; p < stop && scaleTable.length < ScaleRecord::textSize; ++p)
                 if (*p != '\r') scaleTable.text[scaleTable.length++] = *p;
+            note_scale_tokens(from);
             if (p < stop) {
                 scaleTable.read = true;
                 taken_ = 0;
@@ -453,16 +495,23 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
 double layer_scale(int group)
 {
     if (scaleTable.read) return scaleTable.numbers[group].value();
-    const char* p = scaleTable.text;
-    const char* const end = p + scaleTable.length;
-    for (int token = 0;; ++token) {
-        while (p < end && *p == ' ') ++p;
-        if (p == end) return 0.0;  // a scale the record does not give
-        const char* const begin = p;
-        while (p < end && *p != ' ') ++p;
-        if (token != group) continue;
-        return read_number(begin, p);
+    int at = -1;
+    for (int w = 0, left = group; w * 8 < scaleTable.length; ++w) {
+        unsigned bits = scaleTable.tokenStarts[w];
+        const int n = bitCounts.of[bits];
+        if (left >= n) {
+            left -= n;
+            continue;
+        }
+        for (; left > 0; --left) bits &= bits - 1;
+        at = w * 8 + __builtin_ctz(bits);
+        break;
     }
+    if (at < 0) return 0.0;  // a scale the record does not give
+    const char* const begin = scaleTable.text + at;
+    const std::size_t rest = static_cast<std::size_t>(scaleTable.text + scaleTable.length - begin);
+    const void* space = std::memchr(begin, ' ', rest);
+    return read_number(begin, space ? static_cast<const char*>(space) : begin + rest);
 }
 
 bool ExchangeRecordReader::feed(const char* piece, std::size_t size)

@@ -40,6 +40,19 @@ const ToleranceCase toleranceCases[] = {
      100 * 1e-6},
     {"layer group before the scales: scale 0", std::string("lg0\n") + allScales100, 0.0, 0.0},
     {"no layer group record: the base tolerances", allScales100, 0.0009, 1e-6},
+    {"the scales after the last layer group change nothing", std::string(allScales100) + "lg0\n" +
+     "hs 1000 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n", 100 * 0.0009, 100 * 1e-6},
+    {"each layer group from the scales before it", "hs 2 3\nlg1\nhs 5 7\nlg0\nhs 9\n", 5 * 0.0009, 5 * 1e-6},
+    {"a shorter record after a longer: a group it does not give is 0",
+     "hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nhs 5 6\nlg3\n", 0.0, 0.0},
+    {"the last group, its token carrying the line feed",
+     "hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 0.333333333333333\nlgf\n", 0.333333333333333 * 0.0009,
+     0.333333333333333 * 1e-6},
+    {"a scale of 17 digits after a long run of spaces",
+     "hs 1 2 3 4 5 6 7 8 9" + std::string(37, ' ') + "0.016666666666666666 11\nlg9\n", 0.016666666666666666 * 0.0009,
+     0.016666666666666666 * 1e-6},
+    {"a token of a tab alone is no number, the next token is not read for it", "hs \t 7\nlg0\n", 0.0, 0.0},
+    {"the token after it", "hs \t 7\nlg1\n", 7 * 0.0009, 7 * 1e-6},
 };
 
 TEST_F(ExchangeReader, TolerancesFollowTheLayerGroupRecord)

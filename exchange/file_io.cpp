@@ -97,8 +97,7 @@ bool replace_with(ReplaceSteps& steps, const char* path, const char* bytes, std:
 
 bool replace_file(const char* path, const char* bytes, std::size_t size)
 {
-    const std::unique_ptr<file_io_detail::ReplaceSteps> steps = file_io_detail::platform_steps();
-    return file_io_detail::replace_with(*steps, path, bytes, size);
+    return file_io_detail::replace_here(path, bytes, size);
 }
 
 PathBuffer::PathBuffer(const char* directory, const char* name)

@@ -86,8 +86,14 @@ public:
     virtual bool rewrite_in_place(const char* bytes, std::size_t size) = 0;
 };
 
-// This platform's steps.
+// This platform's steps, on the heap (for a test that takes them one by one).
 std::unique_ptr<ReplaceSteps> platform_steps();
+
+// The replacement of path through this platform's steps, held on the stack:
+// what replace_file does. (A value-initialised heap object would first be
+// zeroed whole, its two path buffers included, and the first allocation
+// sets up the allocator: each costs a run more than the whole replacement.)
+bool replace_here(const char* path, const char* bytes, std::size_t size);
 
 // The replacement of path by [bytes, bytes + size) through steps: the
 // outline that replace_file follows on every platform.

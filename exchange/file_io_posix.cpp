@@ -364,7 +364,7 @@ bool rewrite_in_place_fd(int fd, const char* target, const char* bytes, std::siz
 // takes effect after it, on the whole outcome.
 class PosixSteps final : public file_io_detail::ReplaceSteps {
 public:
-    PosixSteps() = default;
+    PosixSteps() {}  // the path buffers are set up by their own constructors, not zeroed
     ~PosixSteps() override
     {
         if (new_ >= 0) close_fd(new_);
@@ -497,6 +497,12 @@ std::FILE* open_regular_file(const std::string& path, const char* mode)
 std::unique_ptr<file_io_detail::ReplaceSteps> file_io_detail::platform_steps()
 {
     return std::make_unique<PosixSteps>();
+}
+
+bool file_io_detail::replace_here(const char* path, const char* bytes, std::size_t size)
+{
+    PosixSteps steps;
+    return replace_with(steps, path, bytes, size);
 }
 
 bool write_at(std::FILE* f, long offset, const std::string& bytes)

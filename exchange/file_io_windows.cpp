@@ -501,6 +501,12 @@ std::unique_ptr<file_io_detail::ReplaceSteps> file_io_detail::platform_steps()
     return std::make_unique<WindowsSteps>();
 }
 
+bool file_io_detail::replace_here(const char* path, const char* bytes, std::size_t size)
+{
+    WindowsSteps steps;
+    return replace_with(steps, path, bytes, size);
+}
+
 bool write_at(std::FILE* f, long offset, const std::string& bytes)
 {
     return std::fseek(f, offset, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
