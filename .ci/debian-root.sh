@@ -149,12 +149,19 @@ mount_in_root /dev/pts --bind /dev/pts
 # its own archives, and runs beside this one keep theirs); those downloaded
 # now are kept on the way out.
 mkdir -p "$cache/$suite-packages" "$work/records"
-find "$cache/$suite-packages" -maxdepth 1 -name '*.deb' -exec cp -l -t "$rootfs/var/cache/apt/archives" {} + 2>/dev/null ||
-  find "$cache/$suite-packages" -maxdepth 1 -name '*.deb' -exec cp -t "$rootfs/var/cache/apt/archives" {} +
+# link_debs FROM TO: each package of FROM that TO lacks, hard-linked (copied
+# across file systems).
+link_debs() {
+  local deb
+  for deb in "$1"/*.deb; do
+    [ -e "$deb" ] && [ ! -e "$2/${deb##*/}" ] || continue
+    ln "$deb" "$2/${deb##*/}" 2>/dev/null || cp "$deb" "$2/${deb##*/}"
+  done
+}
+link_debs "$cache/$suite-packages" "$rootfs/var/cache/apt/archives"
 keep_packages() {
   as_root "apt-get autoclean -q" >/dev/null 2>&1 || true
-  find "$rootfs/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -n -l -t "$cache/$suite-packages" {} + 2>/dev/null ||
-    find "$rootfs/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -n -t "$cache/$suite-packages" {} + || true
+  link_debs "$rootfs/var/cache/apt/archives" "$cache/$suite-packages" || true
 }
 mount_in_root /ci-out --bind "$work"
 echo "$(. "$rootfs/etc/os-release" && echo "$PRETTY_NAME"), $(chroot "$rootfs" dpkg-query -W -f '${Package} ${Version}' g++)"
