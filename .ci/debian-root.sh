@@ -216,7 +216,11 @@ as_root "cd /root/fillet && $install" >"$work/root-install.log" 2>&1 || { tail -
 
 step "as root: the README's everyday loop"
 as_root "cd /root/fillet && export FILLET_RECORD_DIR=/ci-out/records/native && mkdir -p \$FILLET_RECORD_DIR && $loop" \
-  >"$work/root-loop.log" 2>&1 || { tail -n 60 "$work/root-loop.log" >&2; exit 1; }
+  >"$work/root-loop.log" 2>&1 || {
+    grep -h -B3 -A12 ': Failure$' "$rootfs/root/fillet/build/Testing/Temporary/LastTest.log" | head -n 120 >&2 || true
+    tail -n 30 "$work/root-loop.log" >&2
+    exit 1
+  }
 check_loop "$work/root-loop.log" "$rootfs/root/fillet/build" root
 tail -n 3 "$work/root-loop.log" | head -n 1
 
@@ -244,7 +248,12 @@ sed -n '/^== Windows suites/,$p' "$work/ci-run.log" | grep -E '^(== |-- win|win(
 cp -r "$rootfs/root/fillet/build-ci/records/win64" "$rootfs/root/fillet/build-ci/records/win32" "$work/records/"
 
 step "as $user: the loop's end"
-[ "$user_rc" = 0 ] || { tail -n 60 "$work/user-loop.log" >&2; echo "the loop failed for $user" >&2; exit 1; }
+if [ "$user_rc" != 0 ]; then
+  grep -h -B3 -A12 ': Failure$' "$rootfs/home/$user/fillet/build/Testing/Temporary/LastTest.log" | head -n 120 >&2 || true
+  tail -n 30 "$work/user-loop.log" >&2
+  echo "the loop failed for $user" >&2
+  exit 1
+fi
 check_loop "$work/user-loop.log" "$rootfs/home/$user/fillet/build" user
 tail -n 3 "$work/user-loop.log" | head -n 1
 
