@@ -21,10 +21,18 @@
 #      calls (bench/portable_math_calls.cpp), beside the C library's.
 # Needs valgrind, hyperfine, GNU time, Google Benchmark (libbenchmark-dev),
 # cmake, g++ and python3: as root it installs those missing with apt-get.
-# Usage: bench/run.sh
+# Usage: bench/run.sh [SECTION...]: the sections given by their numbers (4:
+# read_number alone), all five when none is given.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${BENCH_DIR:-$root/build-bench}
+sections=" ${*:-1 2 3 4 5} "
+want() { [[ $sections == *" $1 "* ]]; }
+targets=()
+want 1 || want 2 && targets+=(fillet)
+want 3 && targets+=(constructions_bench)
+want 4 && targets+=(number_bench)
+want 5 && targets+=(portable_math_calls)
 
 need=()
 for p in valgrind hyperfine time libbenchmark-dev cmake g++ python3; do
@@ -36,8 +44,8 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$out" -DFILLET_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out" -j"$(nproc)" --target fillet constructions_bench number_bench portable_math_calls >/dev/null
-gcc -O2 -static "$root/bench/baseline.c" -o "$out/baseline"
+cmake --build "$out" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+if want 1 || want 2; then gcc -O2 -static "$root/bench/baseline.c" -o "$out/baseline"; fi
 tool=$out/fillet
 base=$out/baseline
 valgrind=$(command -v valgrind)
@@ -76,8 +84,9 @@ peak_kib() {
 calc() { python3 -c "print(f'{$1:.2f}')"; }
 verdict() { python3 -c "print('within' if $1 else 'SHORT')"; }
 
-# The exchange files: the typical run, and 10^6 records of each shape after
-# its first three records.
+# The exchange files of sections 1 and 2: the typical run, and 10^6 records
+# of each shape after its first three records.
+if want 1 || want 2; then
 python3 - "$work" <<'PY'
 import random, sys
 work = sys.argv[1]
@@ -96,10 +105,12 @@ for name, record in shapes.items():
     with open(f'{work}/{name}.txt', 'wb') as f:
         f.write(head + b''.join(record() for _ in range(n)))
 PY
+fi
 
 printf 'machine: %s cores; %s; %s environment variables in this shell\n\n' "$(nproc)" "$(uname -m)" "$(env | wc -l)"
 
 typical=$work/typical.txt
+if want 1; then
 echo "1. typical run (two lines, radius 5)"
 ti=$(instructions "$typical" "$tool" empty)
 bi=$(instructions "$typical" "$base" empty)
@@ -144,9 +155,12 @@ print(f'   worst  {worst[1]:<26} {worst[0]:.3f}   goal <= 1.50  ' + ('within' if
 print(f'   median {len(runs)} runs{\"\":<18} {median:.3f}   goal <= 1.45  ' + ('within' if median <= 1.45 else 'SHORT'))
 "
 echo
+fi
 
+if want 2; then
 echo "2. reading: 10^6 records after the typical run's first three; instructions per byte beyond the typical run"
 printf '   %-8s %10s %14s %8s %8s %9s %10s %8s\n' shape bytes instructions "instr/B" goal "" "peak KiB" goal
+[ -n "${ti:-}" ] || ti=$(instructions "$typical" "$tool" empty)
 for shape in records short cr hs; do
   f=$work/$shape.txt
   bytes=$(stat -c %s "$f")
@@ -159,11 +173,15 @@ for shape in records short cr hs; do
 done
 echo "   peak KiB of the typical run: $(peak_kib "$typical" "$tool")"
 echo
+fi
 
+if want 3; then
 echo "3. constructions in-process (ns per fillet)"
 "$out/constructions_bench" --benchmark_min_time=0.5 2>/dev/null | sed -n '/^Line\|^Arc/s/^/   /p'
 echo
+fi
 
+if want 4; then
 echo "4. read_number in-process: instructions per number, inclusive, over 10^4 of each shape"
 printf '   %-34s %8s %8s\n' shape instr goal
 for shape in int fixed6 digits17 digits40; do
@@ -184,6 +202,8 @@ for shape in int fixed6 digits17 digits40; do
 done
 
 echo
+fi
+if want 5; then
 echo "5. the portable math: instructions per call, 10^5 calls (loop and call subtracted), beside the C library's"
 calls=$out/portable_math_calls
 per_call() {
@@ -203,3 +223,4 @@ for f in sin cos tan acos atan2 hypot sin_cos_tan; do
   printf '   %-11s %10s %10s %8s  %s\n' "$f" "$p" "$g" "$goal" \
     "$([ "$f" = sin_cos_tan ] || verdict "$p <= 250")"
 done
+fi

@@ -13,7 +13,7 @@
 #   characters 18 to 24 of line 9 and nowhere else; the next run draws 7.5.
 #   tests/check-batch-repair.sh ZIP
 # Run by tests/run-windows-tests.sh inside each of its prefixes (WINEPREFIX,
-# WINEARCH, TMPDIR and WINEDEBUG set): the ANSI code page 932, then an
+# WINEARCH and WINEDEBUG set): the ANSI code page 932, then an
 # English one (1252), so that cmd reads the file's Japanese comments under both.
 set -euo pipefail
 zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")

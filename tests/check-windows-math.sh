@@ -20,11 +20,9 @@ for exe in "$@"; do
   if [ "$format" = pei-i386 ] && command -v i686-w64-mingw32-objdump >/dev/null; then
     objdump=i686-w64-mingw32-objdump
   fi
-  # Import table: "DLL Name: X" then rows "vma  hint  name".
-  imported=$("$objdump" -p "$exe" | awk '
-    /DLL Name:/ { dll = tolower($3); next }
-    dll ~ /^(msvcr|ucrtbase|api-ms-win-crt)/ && NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print $3 }' |
-    grep -E "$math_names" || true)
+  # Every function imported by name, "DLL FUNCTION" (it fails on a table it cannot read).
+  imports=$("$(dirname "$0")/windows-imports.sh" "$objdump" "$exe")
+  imported=$(echo "$imports" | awk '$1 ~ /^(MSVCR|UCRTBASE|API-MS-WIN-CRT)/ { print $2 }' | grep -E "$math_names" || true)
   instructions=$("$objdump" -d "$exe" | grep -E "$x87" || true)
   name=$(basename "$exe")
   if [ -n "$imported" ]; then

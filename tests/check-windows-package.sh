@@ -113,12 +113,7 @@ done
 subsystem=$($objdump -p "$exe" | awk '$1 == "MajorSubsystemVersion" { major = $2 } $1 == "MinorSubsystemVersion" { minor = $2 }
                                      END { print major "." minor }')
 [ "$subsystem" = 6.0 ] || fail "fillet.exe's header gives the subsystem version $subsystem, not 6.0 (Windows Vista)"
-$objdump -p "$exe" | awk '
-  /DLL Name:/ { dll = toupper($3) }
-  /Member-Name/ { names = 1; next }
-  /^[[:space:]]*$/ { names = 0 }
-  names && NF >= 3 && $1 ~ /^[0-9a-f]+$/ { print dll, $3 }' | sort -u >"$work/imports"
-[ -s "$work/imports" ] || fail "no imports found in fillet.exe"
+"$src/tests/windows-imports.sh" $objdump "$exe" | sort -u >"$work/imports" || fail "no imports read from fillet.exe"
 grep -v -e '^#' -e '^$' "$src/packaging/vista-imports.txt" | sort -u >"$work/known"
 if comm -23 "$work/imports" "$work/known" | grep .; then
   fail "fillet.exe imports the functions above, not yet checked against Windows Vista" \

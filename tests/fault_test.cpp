@@ -365,6 +365,7 @@ bool is_whole_outcome(const std::string& bytes)
 // and at most one file of the tool's own is left beside it.
 TEST(Faults, KilledAtEveryOpenWriteCloseAndRename)
 {
+    REQUIRE_PROGRAM("strace");
     const std::string traced = "openat,open,creat,write,close,rename,renameat,renameat2";
     // LeakSanitizer cannot run under ptrace: off for a sanitizer build's tool.
     const std::vector<std::string> strace = {"strace", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
@@ -819,6 +820,8 @@ std::vector<KeptCase> kept_cases()
 
 TEST(Faults, InPlaceLinksOwnersAndModes)
 {
+    REQUIRE_PROGRAM("strace");
+    REQUIRE_PROGRAM("setfacl");
     for (const KeptCase& c : kept_cases()) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -900,6 +903,7 @@ bool wait_until(const std::function<bool()>& what)
 // it and writes its outcome.
 TEST(Faults, EndingSignalsLeaveNoNewFile)
 {
+    REQUIRE_PROGRAM("strace");
     struct Way {
         const char* what;
         bool inPlace;
@@ -1458,6 +1462,7 @@ TEST(Faults, LongLinesAndNumbersInBoundedMemory)
         {"the same with a short first number", corner_with_long_x1(3), slantedArc},
     };
 #ifndef _WIN32
+    REQUIRE_PROGRAM("time");
     std::string typical;
     const long long typicalPeak = peak_kib(corner, typical);
     ASSERT_EQ(typicalArc, typical);

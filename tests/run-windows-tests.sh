@@ -25,8 +25,9 @@ export WINEDEBUG=-all
 # winedbg off: a crash must not exit 0; winemenubuilder off: no menu entries,
 # file associations or their folders in $HOME.
 export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d"
-export TMPDIR="$work/tmp"                 # one TMPDIR for every wine command: one wineserver
-mkdir -p "$TMPDIR"
+# No TMPDIR for Wine: Debian 13's Wine 10 crashes at start with any TMPDIR set
+# ("free(): invalid pointer"), and the prefix alone chooses the wineserver.
+unset TMPDIR
 unset DISPLAY
 
 cleanup() {

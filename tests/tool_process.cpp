@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 
 #ifdef _WIN32
@@ -24,6 +25,20 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifdef _WIN32
+constexpr char pathListSeparator = ';';
+bool is_executable(const fs::path&)
+{
+    return true;
+}
+#else
+constexpr char pathListSeparator = ':';
+bool is_executable(const fs::path& p)
+{
+    return access(p.c_str(), X_OK) == 0;
+}
+#endif
 
 std::string directory_text(const fs::path& p)
 {
@@ -73,6 +88,30 @@ TempDir::~TempDir()
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
+}
+
+std::string missing_program(const std::string& program)
+{
+    // The Debian package of each program the tests run beside the tool.
+    static const std::map<std::string, std::string> packages = {
+        {"strace", "strace"}, {"time", "time"},           {"setfacl", "acl"},
+        {"getfacl", "acl"},   {"mkfs.ext4", "e2fsprogs"}, {"losetup", "mount"},
+    };
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(pathListSeparator, start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        std::error_code ec;
+        const fs::path candidate = fs::path(dir) / program;
+        if (fs::is_regular_file(candidate, ec) && is_executable(candidate)) return "";
+        start = end + 1;
+    }
+    const auto known = packages.find(program);
+    const std::string package = known != packages.end() ? known->second : program;
+    return program + " is not installed: it is in the Debian package " + package + " (apt-get install -y " + package +
+           ")";
 }
 
 bool file_exists(const std::string& path)
@@ -190,11 +229,59 @@ long long resident_bytes(pid_t pid)
     return resident * sysconf(_SC_PAGESIZE);
 }
 
+// The tool as the user nobody runs it: the build folder may be one that
+// nobody cannot enter (root's home is 0700 on Debian), so a copy of the
+// tool, made at the first such run, in a fresh directory of its own, both
+// readable and executable by all; removed when the tests end.
+class ToolForNobody {
+public:
+    const std::string& path()
+    {
+        if (path_.empty()) {
+            char dir[] = "/tmp/fillet-tool-XXXXXX";
+            if (!mkdtemp(dir)) return path_;
+            dir_ = dir;
+            const std::string copy = dir_ + "/fillet";
+            std::error_code ec;
+            if (chmod(dir, 0755) == 0 && fs::copy_file(build_path(FILLET_EXE), copy, ec) &&
+                chmod(copy.c_str(), 0755) == 0)
+                path_ = copy;
+        }
+        return path_;
+    }
+    ~ToolForNobody()
+    {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+
+private:
+    std::string dir_;
+    std::string path_;
+};
+
 }  // namespace
 
 StartedTool start_tool(const std::vector<std::string>& args, const std::string& dir, const RunOptions& options)
 {
-    const std::string exe = options.executable.empty() ? build_path(FILLET_EXE) : options.executable;
+    StartedTool tool;
+    tool.guarded = options.guarded;
+    const bool asNobody = options.unprivileged && geteuid() == 0;
+    static ToolForNobody forNobody;
+    const std::string exe = !options.executable.empty() ? options.executable
+                            : asNobody                   ? forNobody.path()
+                                                         : build_path(FILLET_EXE);
+    if (exe.empty()) {
+        ADD_FAILURE() << "cannot copy the tool into a folder the user nobody can enter";
+        return tool;
+    }
+    if (!options.wrapper.empty()) {
+        const std::string missing = missing_program(options.wrapper[0]);
+        if (!missing.empty()) {
+            ADD_FAILURE() << missing;
+            return tool;
+        }
+    }
     std::vector<std::string> command = options.wrapper;
     command.push_back(exe);
     command.insert(command.end(), args.begin(), args.end());
@@ -202,8 +289,6 @@ StartedTool start_tool(const std::vector<std::string>& args, const std::string& 
     for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
-    StartedTool tool;
-    tool.guarded = options.guarded;
     char capture[] = "/tmp/fillet-out-XXXXXX";
     const int fd = mkstemp(capture);
     if (fd < 0) return tool;
@@ -230,9 +315,7 @@ StartedTool start_tool(const std::vector<std::string>& args, const std::string& 
             const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
-        if (options.unprivileged && geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
-            _exit(126);
+        if (asNobody && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(126);
         if (options.wrapper.empty()) {
             execve(exe.c_str(), argv.data(), environ);
         } else {

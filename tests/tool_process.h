@@ -29,6 +29,18 @@ std::string build_path(const char* path);
 
 bool file_exists(const std::string& path);
 
+// A program a test runs beside the tool (strace, GNU time, setfacl, ...): ""
+// when it is on PATH, else one line naming the Debian package that holds it.
+std::string missing_program(const std::string& program);
+
+// Fails the test at once, in that one line, when the program is missing, so
+// that no row of a table runs without it.
+#define REQUIRE_PROGRAM(program)                                          \
+    do {                                                                  \
+        const std::string fillet_missing_ = missing_program(program);     \
+        if (!fillet_missing_.empty()) GTEST_FAIL() << fillet_missing_;    \
+    } while (false)
+
 struct ToolResult {
     int exitStatus;
     std::string output;  // what the tool printed on stdout and stderr together
@@ -38,12 +50,15 @@ struct ToolResult {
 // How a run is held, beyond its arguments and working directory.
 struct RunOptions {
     // POSIX: when the tests run as root, the tool runs as the user nobody, so
-    // that file permissions hold for it as they do for a user.
+    // that file permissions hold for it as they do for a user. It runs a copy
+    // of the tool that nobody can reach, wherever the build folder is.
     bool unprivileged = false;
     long long fileSizeLimit = -1;      // POSIX: the child's RLIMIT_FSIZE in bytes; -1 for none
     int umask = -1;                    // POSIX: the child's umask; -1 keeps the tests'
-    std::vector<std::string> wrapper;  // POSIX: a command that runs the tool (strace ...), found on PATH
-    std::string executable;            // POSIX: a copy of the tool to run instead of the built one
+    // POSIX: a command that runs the tool (strace ...), found on PATH; a test
+    // that gives one calls REQUIRE_PROGRAM for it first.
+    std::vector<std::string> wrapper;
+    std::string executable;  // POSIX: a copy of the tool to run instead of the built one
     // The hang guard: the run is killed after 10 s, or (POSIX) once it holds
     // 1 GiB of memory, and the result says why. A fault guard, not a speed goal.
     bool guarded = false;

@@ -1,5 +1,5 @@
 # Sourced by the Wine test scripts: the set-up of a private prefix and the
-# code page it gives. WINEPREFIX, WINEARCH and TMPDIR must be set.
+# code page it gives. WINEPREFIX and WINEARCH must be set.
 
 # start_wine_prefix LOG: the prefix made by one whole first session that is
 # allowed to end, then a persistent server and a warm-up, all streams
