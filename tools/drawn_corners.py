@@ -42,6 +42,8 @@ import sys
 
 from mpmath import mp, mpf
 
+from exact_plane import add, ccw, cos, cross, degrees, dot, norm, scale, sin, sub, unit
+
 mp.dps = 50
 COORD_TOLERANCE = 0.0009
 OK, TOO_LARGE, NOT_AT_CROSSING, TOO_SMALL = 0, 1, 3, 6
@@ -49,56 +51,8 @@ STATUS = {OK: "Ok", TOO_LARGE: "RadiusTooLarge", NOT_AT_CROSSING: "BasePointNotA
           TOO_SMALL: "RadiusTooSmall"}
 
 
-def cos(x):
-    """The double nearest the cosine of the double x, the same on every machine."""
-    return float(mp.cos(x))
-
-
-def sin(x):
-    return float(mp.sin(x))
-
-
 def vec(x, y):
     return (mpf(x), mpf(y))
-
-
-def sub(a, b):
-    return (a[0] - b[0], a[1] - b[1])
-
-
-def add(a, b):
-    return (a[0] + b[0], a[1] + b[1])
-
-
-def scale(k, a):
-    return (k * a[0], k * a[1])
-
-
-def dot(a, b):
-    return a[0] * b[0] + a[1] * b[1]
-
-
-def cross(a, b):
-    return a[0] * b[1] - a[1] * b[0]
-
-
-def norm(a):
-    return mp.sqrt(dot(a, a))
-
-
-def unit(a):
-    return scale(1 / norm(a), a)
-
-
-def degrees(a):
-    d = mp.degrees(mp.atan2(a[1], a[0]))
-    return d + 360 if d < 0 else d
-
-
-def ccw(frm, to):
-    """Degrees on the counter-clockwise turn from frm to to, in [0, 360)."""
-    d = (to - frm) % 360
-    return d + 360 if d < 0 else d
 
 
 class Line:

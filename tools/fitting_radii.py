@@ -42,6 +42,8 @@ import sys
 
 from mpmath import mp, mpf
 
+from exact_plane import add, ccw, cos, cross, degrees, dot, norm, scale, sin, sub, unit
+
 mp.dps = 50
 COORD_TOLERANCE = 0.0009
 TOO_LARGE, TOO_SMALL = 1, 6
@@ -50,53 +52,8 @@ CORNERS_PER_FAMILY = 120
 PI = float(mp.pi)
 
 
-def cos(x):
-    return float(mp.cos(x))
-
-
-def sin(x):
-    return float(mp.sin(x))
-
-
-def sub(a, b):
-    return (a[0] - b[0], a[1] - b[1])
-
-
-def add(a, b):
-    return (a[0] + b[0], a[1] + b[1])
-
-
-def scale(k, a):
-    return (k * a[0], k * a[1])
-
-
-def dot(a, b):
-    return a[0] * b[0] + a[1] * b[1]
-
-
-def cross(a, b):
-    return a[0] * b[1] - a[1] * b[0]
-
-
-def norm(a):
-    return mp.sqrt(dot(a, a))
-
-
-def unit(a):
-    return scale(1 / norm(a), a)
-
-
 def exact(p):
     return (mpf(p[0]), mpf(p[1]))
-
-
-def degrees(a):
-    d = mp.degrees(mp.atan2(a[1], a[0]))
-    return d + 360 if d < 0 else d
-
-
-def ccw(frm, to):
-    return (to - frm) % 360
 
 
 class Line:
