@@ -60,9 +60,9 @@ LineRecord offset_line(const UsedLine& used, double r)
     return moved;
 }
 
-double offset_radius(const ArcRecord& arc, Point side, double r)
+double offset_radius(const ArcRecord& arc, double sideSign, double r)
 {
-    return arc.r + unit_sign(circle_gap(side, arc)) * r;
+    return arc.r + sideSign * r;
 }
 
 // A radius that failed a test lies at or below the lower end of the
@@ -190,29 +190,79 @@ bool accepted(Point base, const FilletArc& arc, Acceptance acceptance)
 
 }  // namespace
 
-Chosen choose(Point base, Point side, Point q1, Point q2, const CandidateAt& candidate, double r,
+bool first_nearer(Point side, Point q1, Point q2)
+{
+    const double x1 = side.x - q1.x;
+    const double y1 = side.y - q1.y;
+    const double x2 = side.x - q2.x;
+    const double y2 = side.y - q2.y;
+    // Each square sum lies within 3 ulps of the exact square of the distance
+    // that portable_hypot rounds, when it lies between these bounds (no
+    // square overflows, none that counts underflows). Squares a relative
+    // 1e-12 apart then have exact distances 4.5e-13 apart, far more than
+    // the two roundings to the nearest double: the nearer distance is
+    // strictly the smaller double.
+    constexpr double least = 1e-280;
+    constexpr double most = 1e280;
+    constexpr double apart = 1e-12;
+    const double s1 = x1 * x1 + y1 * y1;
+    const double s2 = x2 * x2 + y2 * y2;
+    if (s1 >= least && s2 >= least && s1 <= most && s2 <= most) {
+        if (s1 < s2 * (1.0 - apart)) return true;
+        if (s1 > s2 * (1.0 + apart)) return false;
+    }
+    return portable_hypot(x1, y1) < portable_hypot(x2, y2);
+}
+
+// Let Q1 and Q2 be the ideal centres, at distance h on either side of the
+// line (their bisector). With g the distance of the side point S from it,
+// |S - Q2|^2 - |S - Q1|^2 = 4 g h, so the distances differ by 4 g h over
+// their sum, which is at most 2 (|S - on| + reach). The centres as formed
+// lie within spread and the rounding of the ideal ones, and the distances
+// are rounded once more: where 4 g h over that sum exceeds twice those
+// errors and the rounding of the two distances, first_nearer is decided.
+// g is bounded from below by the projection of S - on on the normal over
+// the normal's |nx| + |ny| (at least its length), less the turn times
+// |S - on| and the rounding. Every rounding is covered by a relative 1e-13
+// of the magnitudes, far above the few ulps of each operation, and the
+// factor 3.9 for 4 covers those of the test itself.
+int nearer_by_side(Point side, Point on, double nx, double ny, double turn, double h, double reach,
+                   double spread)
+{
+    constexpr double rounding = 1e-13;
+    const double px = side.x - on.x;
+    const double py = side.y - on.y;
+    const double span = std::fabs(px) + std::fabs(py);
+    const double along = (px * nx + py * ny) / (std::fabs(nx) + std::fabs(ny));
+    const double clear = std::fabs(along) - (turn + rounding) * span;
+    const double sum = 2.0 * (span + reach);
+    const double scale = std::fabs(on.x) + std::fabs(on.y) + std::fabs(side.x) + std::fabs(side.y) + reach;
+    const double error = 2.0 * (spread + rounding * scale) + rounding * sum;
+    if (!(clear > 0.0 && 3.9 * h * clear > sum * error)) return 0;  // also for NaN
+    return along > 0.0 ? 1 : -1;
+}
+
+Chosen choose(Point base, Point nearer, const OtherCrossing* other, const CandidateAt& candidate, double r,
               Acceptance acceptance)
 {
-    // One crossing (two lines) is its own other candidate: a tie, q2.
-    const bool one = q1.x == q2.x && q1.y == q2.y;
-    const bool firstNearer =
-        !one && portable_hypot(side.x - q1.x, side.y - q1.y) < portable_hypot(side.x - q2.x, side.y - q2.y);
-    Chosen chosen = {Choice::Chosen, arc_of(base, candidate(firstNearer ? q1 : q2), r, acceptance), false};
+    Chosen chosen = {Choice::Chosen, arc_of(base, candidate(nearer), r, acceptance), false};
     if (!is_finite_arc(chosen.arc)) {  // never write inf or nan
         chosen.choice = Choice::NotFinite;
         return chosen;
     }
     if (!above_tolerance(r)) return chosen;
     // The nearer candidate can be the fillet of the elements' other
-    // crossing: seen from the base point it is then a major arc.
+    // crossing: seen from the base point it is then a major arc. One
+    // crossing (two lines) is its own other candidate, whose arc is the
+    // same and so not accepted either.
     if (!accepted(base, chosen.arc, acceptance)) {
-        const FilletArc other = arc_of(base, candidate(firstNearer ? q2 : q1), r, acceptance);
-        if (!accepted(base, other, acceptance)) {
+        const FilletArc otherArc = other ? arc_of(base, candidate((*other)()), r, acceptance) : chosen.arc;
+        if (!other || !accepted(base, otherArc, acceptance)) {
             chosen.choice = Choice::NoneRounds;
             chosen.nearerAsOne = angles_print_equal(chosen.arc);
             return chosen;
         }
-        chosen.arc = other;
+        chosen.arc = otherArc;
     }
     // Contact points in one direction from the centre: the offset elements
     // as good as touch, and the record would read as a circle.

@@ -77,9 +77,10 @@ inline NormalForm offset_normal(const LineRecord& line, double side, double r)
 // the side point, kept in the form dist >= 0.
 LineRecord offset_line(const UsedLine& line, double r);
 // The radius of the circle concentric with arc on which the centre of a
-// circle of radius r touching it on side's side lies: arc.r + r outside or
-// on the circle, arc.r - r inside.
-double offset_radius(const ArcRecord& arc, Point side, double r);
+// circle of radius r touching it on the side point's side lies, given
+// sideSign, the unit_sign of the side point's circle_gap: arc.r + r outside
+// or on the circle, arc.r - r inside.
+double offset_radius(const ArcRecord& arc, double sideSign, double r);
 
 // What a construction without a radius test, or whose radius passed them
 // all, returns as its passing radii: every radius.
@@ -149,10 +150,44 @@ struct Chosen {
     FilletArc arc;     // for Chosen
     bool nearerAsOne;  // for NoneRounds: the nearer candidate's angles print the same
 };
-// The one chooser of the three constructions. The two crossings q1 and q2
-// of the offset elements are the centres of two candidates (two lines have
-// one: q1 equal to q2): the one nearer side (q1 only when strictly nearer,
-// so a tie takes q2), unless it is not accepted and the other one is. For a
-// radius not above coordTolerance the nearer one is taken as it is.
-Chosen choose(Point base, Point side, Point q1, Point q2, const CandidateAt& candidate, double r,
+
+// True when side lies strictly nearer q1 than q2 by their distances as
+// portable_hypot gives them from the rounded differences: a tie is not
+// nearer. Distances whose squares lie clearly apart are told by the squares.
+bool first_nearer(Point side, Point q1, Point q2);
+// Two candidate centres that lie, each within `spread` and the rounding,
+// at distance h on either side of a line through `on`, the first on the
+// side that (nx, ny) points to, the line itself within the angle `turn` of
+// the normal to (nx, ny); both within `reach` of `on`. +1 when side is
+// certainly strictly nearer the first by first_nearer, -1 when certainly
+// not, 0 when that is not certain from these bounds: the difference of
+// the two distances is then too small, or a bound not finite. It tells the
+// nearer crossing before either is formed.
+int nearer_by_side(Point side, Point on, double nx, double ny, double turn, double h, double reach,
+                   double spread);
+
+// The crossing the chooser tries second, formed only when it does.
+class OtherCrossing {
+public:
+    virtual Point operator()() const = 0;
+
+protected:
+    ~OtherCrossing() = default;
+};
+// A crossing formed already, read when the chooser asks for it.
+class FormedCrossing : public OtherCrossing {
+public:
+    explicit FormedCrossing(const Point& q) : q_(q) {}
+    Point operator()() const override { return q_; }
+
+private:
+    const Point& q_;
+};
+// The one chooser of the three constructions. The crossings of the offset
+// elements are the centres of two candidates (two lines have one: `other`
+// is null): the nearer one to the side point (the first crossing only when
+// strictly nearer, so a tie takes the second), unless it is not accepted
+// and the other one is. For a radius not above coordTolerance the nearer
+// one is taken as it is.
+Chosen choose(Point base, Point nearer, const OtherCrossing* other, const CandidateAt& candidate, double r,
               Acceptance acceptance);

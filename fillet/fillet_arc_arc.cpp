@@ -18,11 +18,9 @@ namespace {
 // bounds only; outside the first and inside the second r1 + r2 > d, R < r2
 // and (r2 - r1 - d)/2 < R < (d - r1 + r2)/2, and the mirror. A d of 0
 // (concentric within the tolerance) never passes.
-PassingRadii passing_radii(const ArcRecord& first, const ArcRecord& second, Point side, double d)
+PassingRadii passing_radii(const ArcRecord& first, const ArcRecord& second, bool outside1, bool outside2, double d)
 {
     constexpr double infinity = std::numeric_limits<double>::infinity();
-    const bool outside1 = unit_sign(circle_gap(side, first)) > 0.0;
-    const bool outside2 = unit_sign(circle_gap(side, second)) > 0.0;
     const double r1 = first.r;
     const double r2 = second.r;
     if (outside1 && outside2) return {std::fabs(r1 - r2) < d, (d - r1 - r2) / 2.0, infinity};
@@ -42,6 +40,22 @@ public:
     }
 };
 
+// A crossing of the offset circles: on the first one, of radius r1, in the
+// direction `angle` from its centre.
+class CrossingAt : public OtherCrossing {
+public:
+    CrossingAt(const ArcRecord& first, double r1, double angle) : first_(&first), r1_(r1), angle_(angle) {}
+    Point operator()() const override
+    {
+        const SinCos a = portable_sin_cos(angle_);
+        return {first_->cx + r1_ * a.cos, first_->cy + r1_ * a.sin};
+    }
+
+private:
+    const ArcRecord* first_;
+    double r1_, angle_;
+};
+
 }  // namespace
 
 FilletOutcome fillet_arc_arc(double r, FilletArc& out)
@@ -50,13 +64,17 @@ FilletOutcome fillet_arc_arc(double r, FilletArc& out)
     const ArcRecord& second = arcTable[1];
     // Nearly concentric centres have distance 0 and fail the first crossing test.
     const double d = point_distance(first.cx, first.cy, second.cx, second.cy);
+    // The side point's side of each circle: the offset radii, and the radii
+    // that pass when one of them fails.
+    const double side1 = unit_sign(circle_gap(sidePoint, first));
+    const double side2 = unit_sign(circle_gap(sidePoint, second));
     const auto failure = [&] {
-        const PassingRadii radii = passing_radii(first, second, sidePoint, d);
+        const PassingRadii radii = passing_radii(first, second, side1 > 0.0, side2 > 0.0, d);
         return FilletOutcome{radius_failure(radii, r), false, radii};
     };
-    const double r1 = offset_radius(first, sidePoint, r);
+    const double r1 = offset_radius(first, side1, r);
     if (!(r1 > 0.0)) return failure();
-    const double r2 = offset_radius(second, sidePoint, r);
+    const double r2 = offset_radius(second, side2, r);
     if (!(r2 > 0.0)) return failure();
 
     // Touching counts as not crossing in both tests.
@@ -75,12 +93,42 @@ FilletOutcome fillet_arc_arc(double r, FilletArc& out)
     const double alpha = portable_acos(c);
     const double phi = angle_to(first.cx, first.cy, second.cx, second.cy);
 
-    const SinCos a1 = portable_sin_cos(phi + alpha);
-    const SinCos a2 = portable_sin_cos(phi - alpha);
-    const Point q1 = {first.cx + r1 * a1.cos, first.cy + r1 * a1.sin};
-    const Point q2 = {first.cx + r1 * a2.cos, first.cy + r1 * a2.sin};
+    // The crossings at phi + alpha (left of the direction from the first
+    // centre to the second) and phi - alpha. Their bisector runs through the
+    // first centre within 7.3e-9 rad of the centres' difference (the stored
+    // 2 pi's shortfall where phi was wrapped), and they lie r1 sin(alpha)
+    // from it: the side point's side of that difference tells the nearer
+    // one, and only the crossings the chooser tries are formed. Where that
+    // is not certain (or the arc cosine is too near +-1 for sin(alpha) to
+    // follow from c), both are formed and their distances compared.
+    constexpr double bisectorTurn = 7.3e-9;
+    constexpr double leastSine = 1e-3;
+    const double sine = std::sqrt(std::fmax(0.0, 1.0 - c * c));
+    const double dx = second.cx - first.cx;
+    const double dy = second.cy - first.cy;
+    const int side = sine >= leastSine ? nearer_by_side(sidePoint, {first.cx, first.cy}, -dy, dx, bisectorTurn,
+                                                        0.999 * r1 * sine, r1, 0.0)
+                                       : 0;
+    const double beta1 = phi + alpha;
+    const double beta2 = phi - alpha;
+    Point nearer = {};
+    Point formed = {};
+    const FormedCrossing formedOther(formed);
+    CrossingAt lazyOther(first, r1, 0.0);
+    const OtherCrossing* other = &formedOther;
+    if (side != 0) {
+        nearer = CrossingAt(first, r1, side > 0 ? beta1 : beta2)();
+        lazyOther = CrossingAt(first, r1, side > 0 ? beta2 : beta1);
+        other = &lazyOther;
+    } else {
+        const Point q1 = CrossingAt(first, r1, beta1)();
+        const Point q2 = CrossingAt(first, r1, beta2)();
+        const bool firstNearer = first_nearer(sidePoint, q1, q2);
+        nearer = firstNearer ? q1 : q2;
+        formed = firstNearer ? q2 : q1;
+    }
     // Contact points from the stored records, in the centre's direction.
-    const Chosen chosen = choose(basePoint, sidePoint, q1, q2, TowardBoth(), r, Acceptance::FacingBase);
+    const Chosen chosen = choose(basePoint, nearer, other, TowardBoth(), r, Acceptance::FacingBase);
     StatusCode status = RadiusTooLarge;  // not finite, or angles that print as one
     if (chosen.choice == Choice::Chosen) status = Ok;
     if (chosen.choice == Choice::NoneRounds && !chosen.nearerAsOne) status = BasePointNotAtIntersection;

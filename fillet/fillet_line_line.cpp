@@ -59,8 +59,7 @@ Pass construct(const LineRecord& a, const LineRecord& b, LineForm form, double r
     const Point centre = {(first.dist * second.ny - second.dist * first.ny) / det,
                           (second.dist * first.nx - first.dist * second.nx) / det};
     const FeetOn feet(a, b);
-    pass.chosen = choose(basePoint, sidePoint, centre, centre, feet,
-                         r, form == LineForm::Kept ? Acceptance::FacingBase : Acceptance::WithinTolerance);
+    pass.chosen = choose(basePoint, centre, nullptr, feet, r, form == LineForm::Kept ? Acceptance::FacingBase : Acceptance::WithinTolerance);
     if (form == LineForm::Kept && pass.chosen.choice == Choice::Chosen)
         pass.offDrawn = !touches_drawn_line(centre, r, lineTable[0], errorA) ||
                         !touches_drawn_line(centre, r, lineTable[1], errorB);

@@ -4,6 +4,8 @@
 #include "geom/geom.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "math/portable_math.h"
 
@@ -35,15 +37,21 @@ double circle_gap(Point p, const ArcRecord& arc)
     return snap_zero(point_distance(p.x, p.y, arc.cx, arc.cy) - arc.r);
 }
 
-LineRecord line_as_drawn(const LineRecord& stored)
+namespace {
+
+// The normal form of a line, as line_as_drawn puts it into the record.
+struct DrawnForm {
+    double nx, ny, dist;
+};
+
+DrawnForm form_drawn(const LineRecord& stored)
 {
-    if (!has_direction(stored)) return stored;
+    const DrawnForm kept = {stored.nx, stored.ny, stored.dist};
+    if (!has_direction(stored)) return kept;
     const double dx = stored.x2 - stored.x1;
     const double dy = stored.y2 - stored.y1;
     const double length = portable_hypot(dx, dy);
-    LineRecord line = stored;
-    line.nx = -(dy / length);
-    line.ny = dx / length;
+    DrawnForm line = {-(dy / length), dx / length, 0.0};
     if (line.nx * stored.nx + line.ny * stored.ny < 0.0) {
         line.nx = -line.nx;
         line.ny = -line.ny;
@@ -51,13 +59,74 @@ LineRecord line_as_drawn(const LineRecord& stored)
     line.dist = line.nx * stored.x1 + line.ny * stored.y1;
     // An end point too far out for its difference to be finite leaves only
     // the stored form, which keeps the line through its first end point.
-    if (!(std::isfinite(line.nx) && std::isfinite(line.ny) && std::isfinite(line.dist))) return stored;
+    if (!(std::isfinite(line.nx) && std::isfinite(line.ny) && std::isfinite(line.dist))) return kept;
+    return line;
+}
+
+// The drawn forms last made, one for each of the two lines a run picks: the
+// base-point search, the side of the line, the touch test and the rebuild
+// each ask for the same line's drawn form again. An entry is taken only for
+// the same end points and stored normal, bit for bit, and the same
+// coordTolerance (which decides whether the end points coincide): what
+// forming the line again reads, so it gives the very same doubles.
+struct DrawnEntry {
+    bool used;
+    double x1, y1, x2, y2, nx, ny, tolerance;
+    DrawnForm form;
+};
+DrawnEntry drawnKept[2];
+int drawnNext;
+
+std::uint64_t bits(double x)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+bool made_from(const DrawnEntry& entry, const LineRecord& stored)
+{
+    return entry.used && bits(entry.x1) == bits(stored.x1) && bits(entry.y1) == bits(stored.y1) &&
+           bits(entry.x2) == bits(stored.x2) && bits(entry.y2) == bits(stored.y2) &&
+           bits(entry.nx) == bits(stored.nx) && bits(entry.ny) == bits(stored.ny) &&
+           bits(entry.tolerance) == bits(coordTolerance);
+}
+
+DrawnForm drawn_form(const LineRecord& stored)
+{
+    if (made_from(drawnKept[0], stored)) return drawnKept[0].form;
+    if (made_from(drawnKept[1], stored)) return drawnKept[1].form;
+    const DrawnForm form = form_drawn(stored);
+    DrawnEntry& entry = drawnKept[drawnNext];
+    drawnNext ^= 1;
+    entry.used = true;
+    entry.x1 = stored.x1;
+    entry.y1 = stored.y1;
+    entry.x2 = stored.x2;
+    entry.y2 = stored.y2;
+    entry.nx = stored.nx;
+    entry.ny = stored.ny;
+    entry.tolerance = coordTolerance;
+    entry.form = form;
+    return form;
+}
+
+}  // namespace
+
+LineRecord line_as_drawn(const LineRecord& stored)
+{
+    const DrawnForm form = drawn_form(stored);
+    LineRecord line = stored;
+    line.nx = form.nx;
+    line.ny = form.ny;
+    line.dist = form.dist;
     return line;
 }
 
 double drawn_residue(Point p, const LineRecord& stored)
 {
-    return line_residue(p, line_as_drawn(stored));
+    const DrawnForm line = drawn_form(stored);
+    return line.dist - p.x * line.nx - p.y * line.ny;
 }
 
 Point point_toward(Point p, const ArcRecord& arc)
