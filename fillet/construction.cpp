@@ -112,6 +112,112 @@ bool is_finite_arc(const FilletArc& arc)
            std::isfinite(arc.startAngle) && std::isfinite(arc.endAngle);
 }
 
+namespace {
+
+// A direction from a centre as angle_to takes it: the rounded differences.
+struct Direction {
+    double x, y;
+};
+Direction direction(Point from, Point to)
+{
+    return {to.x - from.x, to.y - from.y};
+}
+
+// Directions whose angles the tests below order without angle_to: not
+// coincident by its test, and of a size whose products neither overflow nor
+// lose their relative precision below the normal doubles.
+constexpr double leastSize = 1e-100;
+constexpr double mostSize = 1e150;
+double size_of(Direction d)
+{
+    return std::fabs(d.x) + std::fabs(d.y);
+}
+bool orderable(Direction d)
+{
+    const double size = size_of(d);
+    return !coincide(d.x, d.y) && size >= leastSize && size <= mostSize;  // false for NaN
+}
+
+// +1 when b lies counter-clockwise of a by more than `clear` rad (its sine
+// does: the cross product over the sizes, at least the lengths, which
+// rounds by a few ulps of the sizes' product), -1 when clockwise, 0 when
+// within it of a or of its reverse.
+int turn_sign(Direction a, Direction b, double clear)
+{
+    const double cross = a.x * b.y - a.y * b.x;
+    const double bound = clear * (size_of(a) * size_of(b));
+    if (cross > bound) return 1;
+    if (cross < -bound) return -1;
+    return 0;
+}
+
+// The half of the turn a direction lies in: +1 above the x axis (angle_to
+// in (0, pi)), -1 below it (angle_to, with the stored 2 pi, above
+// 6.2831853 - pi), 0 within a relative 1e-6 of the axis, where the wrap
+// with the stored 2 pi (7.2e-9 rad short) can put a direction just below
+// -x before one just above it.
+constexpr double clearOfAxis = 1e-6;
+int half_of(Direction d)
+{
+    if (!orderable(d)) return 0;
+    const double size = size_of(d);
+    if (d.y > clearOfAxis * size) return 1;
+    if (d.y < -clearOfAxis * size) return -1;
+    return 0;
+}
+// The same from the direction's angle_to, a: 1e-6 rad inside either half.
+// Angles in (0, 1e-6) or so near pi or 2 pi are 0.
+constexpr double upperFrom = clearOfAxis;
+constexpr double upperTo = 3.1415916;    // pi - 1e-6, rounded down
+constexpr double lowerFrom = 3.1415936;  // 6.2831853 - pi + 1e-6, rounded up
+constexpr double lowerTo = storedTwoPiWrap - clearOfAxis;
+int half_of_angle(double a)
+{
+    return a > upperFrom && a < upperTo ? 1 : a > lowerFrom && a < lowerTo ? -1 : 0;
+}
+// A direction the products below can order.
+bool sized(Direction d)
+{
+    const double size = size_of(d);
+    return size >= leastSize && size <= mostSize;
+}
+
+// The sign of angle_to's angle of b less that of a, for directions in the
+// halves ha and hb (not 0): every angle above the axis is below every one
+// under it, and within a half the angles are correctly rounded (and,
+// below the axis, shifted by the same stored 2 pi) monotone functions of
+// the direction, so directions more than 1e-9 rad apart keep their order
+// through the rounding. 0 when they are nearer than that.
+constexpr double clearTurn = 1e-9;
+int angle_order(Direction a, int ha, Direction b, int hb)
+{
+    if (ha != hb) return hb > ha ? -1 : 1;
+    return turn_sign(a, b, clearTurn);
+}
+
+// ccw_order(a0, a1, aB), aB the angle_to of the base point from the
+// centre, told without aB where the directions' order is clear; -1 when it
+// is not. Angles of directions clear of the axis differ, when they differ,
+// by far more than would let the product underflow.
+int ccw_order_of_base(const Candidate& c, Point base, double a0, double a1)
+{
+    const int h0 = half_of_angle(a0);
+    const int h1 = half_of_angle(a1);
+    if (h0 == 0 || h1 == 0) return -1;
+    const Direction d0 = direction(c.centre, c.t0);
+    const Direction d1 = direction(c.centre, c.t1);
+    const Direction dB = direction(c.centre, base);
+    const int hB = half_of(dB);
+    if (hB == 0 || !sized(d0) || !sized(d1)) return -1;
+    const int fromA0 = angle_order(d0, h0, dB, hB);  // the sign of aB - a0
+    const int fromA1 = angle_order(d1, h1, dB, hB);  // the sign of aB - a1
+    if (fromA0 == 0 || fromA1 == 0) return -1;
+    if (a1 == a0) return 1;  // a zero product
+    return (a1 > a0 ? 1 : -1) * fromA0 * fromA1 > 0 ? 1 : 0;
+}
+
+}  // namespace
+
 // When t1's direction lies on the counter-clockwise sweep from t0's to the
 // base point's, the base point is not between them going that way round:
 // the two are exchanged, so that the arc from start to end passes it.
@@ -119,8 +225,9 @@ FilletArc arc_facing(Point base, const Candidate& c, double r)
 {
     double a0 = angle_to(c.centre.x, c.centre.y, c.t0.x, c.t0.y);
     double a1 = angle_to(c.centre.x, c.centre.y, c.t1.x, c.t1.y);
-    const double aB = angle_to(c.centre.x, c.centre.y, base.x, base.y);
-    if (ccw_order(a0, a1, aB) == 1) swap_doubles(a0, a1);
+    int order = ccw_order_of_base(c, base, a0, a1);
+    if (order < 0) order = ccw_order(a0, a1, angle_to(c.centre.x, c.centre.y, base.x, base.y));
+    if (order == 1) swap_doubles(a0, a1);
     return {c.centre.x, c.centre.y, r, to_degrees(a0), to_degrees(a1)};
 }
 
@@ -131,6 +238,30 @@ FilletArc short_arc(const Candidate& c, double r)
                      to_degrees(angle_to(c.centre.x, c.centre.y, c.t1.x, c.t1.y))};
     if (!(sweep_degrees(arc) < halfTurnDegrees)) swap_doubles(arc.startAngle, arc.endAngle);
     return arc;
+}
+
+// The degrees written follow the direction within 5.4e-6 degrees (9.4e-8
+// rad: the stored pi's scale, the stored 2 pi's shortfall below the axis,
+// the seam at 0): a base point whose direction lies more than 1e-6 rad
+// inside an arc of the contact points that sweeps less than half a turn by
+// as much, lies inside the arc as written by more than that, widened or
+// not, for any widening of 0 or more.
+constexpr double clearInside = 1e-6;
+bool clearly_within(Point base, const Candidate& c)
+{
+    if (!(coordTolerance >= 0.0)) return false;  // a negative tolerance narrows the arc
+    Direction start = direction(c.centre, c.t0);
+    Direction end = direction(c.centre, c.t1);
+    const Direction toBase = direction(c.centre, base);
+    if (!orderable(start) || !orderable(end) || !orderable(toBase)) return false;
+    const int sweep = turn_sign(start, end, clearInside);
+    if (sweep == 0) return false;
+    if (sweep < 0) {  // the short arc runs from t1 to t0
+        const Direction t = start;
+        start = end;
+        end = t;
+    }
+    return turn_sign(start, toBase, clearInside) > 0 && turn_sign(toBase, end, clearInside) > 0;
 }
 
 bool faces_within_tolerance(Point base, const FilletArc& arc)
@@ -182,10 +313,13 @@ FilletArc arc_of(Point base, const Candidate& c, double r, Acceptance acceptance
     return acceptance == Acceptance::FacingBase ? arc_facing(base, c, r) : short_arc(c, r);
 }
 
-bool accepted(Point base, const FilletArc& arc, Acceptance acceptance)
+// A short arc whose contact points clearly hold the base point's direction
+// between them faces it within the tolerance without the widening's angle.
+inline bool accepted(Point base, const Candidate& c, const FilletArc& arc, Acceptance acceptance)
 {
     if (!is_finite_arc(arc)) return false;
-    return acceptance == Acceptance::FacingBase ? rounds_corner(arc) : faces_within_tolerance(base, arc);
+    if (acceptance == Acceptance::FacingBase) return rounds_corner(arc);
+    return clearly_within(base, c) || faces_within_tolerance(base, arc);
 }
 
 }  // namespace
@@ -245,7 +379,8 @@ int nearer_by_side(Point side, Point on, double nx, double ny, double turn, doub
 Chosen choose(Point base, Point nearer, const OtherCrossing* other, const CandidateAt& candidate, double r,
               Acceptance acceptance)
 {
-    Chosen chosen = {Choice::Chosen, arc_of(base, candidate(nearer), r, acceptance), false};
+    const Candidate first = candidate(nearer);
+    Chosen chosen = {Choice::Chosen, arc_of(base, first, r, acceptance), false};
     if (!is_finite_arc(chosen.arc)) {  // never write inf or nan
         chosen.choice = Choice::NotFinite;
         return chosen;
@@ -255,9 +390,15 @@ Chosen choose(Point base, Point nearer, const OtherCrossing* other, const Candid
     // crossing: seen from the base point it is then a major arc. One
     // crossing (two lines) is its own other candidate, whose arc is the
     // same and so not accepted either.
-    if (!accepted(base, chosen.arc, acceptance)) {
-        const FilletArc otherArc = other ? arc_of(base, candidate((*other)()), r, acceptance) : chosen.arc;
-        if (!other || !accepted(base, otherArc, acceptance)) {
+    if (!accepted(base, first, chosen.arc, acceptance)) {
+        if (!other) {
+            chosen.choice = Choice::NoneRounds;
+            chosen.nearerAsOne = angles_print_equal(chosen.arc);
+            return chosen;
+        }
+        const Candidate second = candidate((*other)());
+        const FilletArc otherArc = arc_of(base, second, r, acceptance);
+        if (!accepted(base, second, otherArc, acceptance)) {
             chosen.choice = Choice::NoneRounds;
             chosen.nearerAsOne = angles_print_equal(chosen.arc);
             return chosen;
