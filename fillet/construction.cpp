@@ -247,6 +247,7 @@ FilletArc short_arc(const Candidate& c, double r)
 // as much, lies inside the arc as written by more than that, widened or
 // not, for any widening of 0 or more.
 constexpr double clearInside = 1e-6;
+namespace {
 bool clearly_within(Point base, const Candidate& c)
 {
     if (!(coordTolerance >= 0.0)) return false;  // a negative tolerance narrows the arc
@@ -262,6 +263,12 @@ bool clearly_within(Point base, const Candidate& c)
         end = t;
     }
     return turn_sign(start, toBase, clearInside) > 0 && turn_sign(toBase, end, clearInside) > 0;
+}
+}  // namespace
+
+bool short_arc_faces(Point base, const Candidate& c, const FilletArc& arc)
+{
+    return clearly_within(base, c) || faces_within_tolerance(base, arc);
 }
 
 bool faces_within_tolerance(Point base, const FilletArc& arc)
@@ -313,13 +320,11 @@ FilletArc arc_of(Point base, const Candidate& c, double r, Acceptance acceptance
     return acceptance == Acceptance::FacingBase ? arc_facing(base, c, r) : short_arc(c, r);
 }
 
-// A short arc whose contact points clearly hold the base point's direction
-// between them faces it within the tolerance without the widening's angle.
 inline bool accepted(Point base, const Candidate& c, const FilletArc& arc, Acceptance acceptance)
 {
     if (!is_finite_arc(arc)) return false;
     if (acceptance == Acceptance::FacingBase) return rounds_corner(arc);
-    return clearly_within(base, c) || faces_within_tolerance(base, arc);
+    return short_arc_faces(base, c, arc);
 }
 
 }  // namespace

@@ -111,6 +111,11 @@ bool rounds_corner(const FilletArc& arc);
 // of the elements, so near a flat or tangent corner its direction can fall
 // just outside the real fillet.
 bool faces_within_tolerance(Point base, const FilletArc& arc);
+// faces_within_tolerance(base, arc) for arc, short_arc of c: where the
+// base point's direction lies clearly between c's contact points (by more
+// than the degrees written stray from the directions), without the
+// widening's angle.
+bool short_arc_faces(Point base, const Candidate& c, const FilletArc& arc);
 // The sweep and the angles written decide an outcome only for a radius
 // above the coordinate tolerance: below it the contact points and the base
 // point coincide with the centre for angle_to, and the angles are 0.

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "app/output.h"
 #include "app/run.h"
 #include "exchange/exchange_file.h"
+#include "fillet/construction.h"
 #include "geom/elements.h"
 #include "tests/data/drawn_corners.h"
 #include "tests/outcome_text.h"
@@ -346,6 +349,157 @@ TEST(Fillet, CountsChooseTheConstruction)
         SCOPED_TRACE(c.records);
         load(c.records);
         EXPECT_EQ(c.status, construct_fillet());
+    }
+}
+
+
+// The constructions tell the nearer crossing, the arc's orientation by the
+// base point and a rebuilt arc's acceptance from bounds on the geometry,
+// before (or instead of) forming every crossing, angle and distance. Each
+// answer they take from the bounds must be the one the full computation
+// gives, bit for bit: the cases below crowd every boundary a bound relies
+// on (ties by rounding, the stored 2 pi's wrap below the x axis, the
+// stored pi of a line's reverse, directions a few ulps apart, a tolerance
+// of 0), and a bound a little too tight gives another answer among them.
+class Shortcuts : public ::testing::Test {
+protected:
+    void SetUp() override { coordTolerance = baseCoordTolerance; }
+    void TearDown() override { coordTolerance = baseCoordTolerance; }
+
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random_); }
+    // 10^lo to 10^hi, evenly in the exponent.
+    double spread(double lo, double hi) { return std::pow(10.0, uniform(lo, hi)); }
+    double sign() { return uniform(0, 1) < 0.5 ? -1.0 : 1.0; }
+    // A direction angle, a quarter of them within a hair of an axis.
+    double angle()
+    {
+        if (uniform(0, 1) < 0.25) return std::floor(uniform(0, 4)) * pi / 2 + sign() * spread(-17, -5);
+        return uniform(0, 2 * pi);
+    }
+    Point far_point() { return {sign() * spread(-3, 7), sign() * spread(-3, 7)}; }
+    static Point along(Point from, double length, double a)
+    {
+        return {from.x + length * std::cos(a), from.y + length * std::sin(a)};
+    }
+    static bool same_arc(const FilletArc& a, const FilletArc& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+    static constexpr double pi = 3.14159265358979323846;
+    std::mt19937_64 random_{31};
+};
+
+TEST_F(Shortcuts, NearerCrossingAsTheDistancesTell)
+{
+    int told = 0;
+    for (int n = 0; n < 200000; ++n) {
+        SCOPED_TRACE(n);
+        const bool lineAndCircle = n % 2 == 0;
+        const Point on = far_point();
+        const double h = spread(-3, 4);
+        Point q1, q2, side;
+        double nx, ny, turn, reach, spreadBound, halfApart;
+        if (lineAndCircle) {
+            // The line's crossings h along its stored direction and the
+            // reverse taken with the stored pi; the foot `on`.
+            const double v = spread(-2, 5);
+            const double a = angle();
+            nx = v * std::cos(a);
+            ny = v * std::sin(a);
+            const double theta = angle_to(0, 0, nx, ny);
+            if (theta == 0.0) continue;
+            const SinCos u1 = portable_sin_cos(theta);
+            const SinCos u2 = portable_sin_cos(theta + storedPi);
+            q1 = {on.x + h * u1.cos, on.y + h * u1.sin};
+            q2 = {on.x + h * u2.cos, on.y + h * u2.sin};
+            turn = 0.0;
+            reach = h;
+            spreadBound = 6e-8 * h;
+            halfApart = h;
+        } else {
+            // Two circles' crossings on the first, of radius r1 about `on`,
+            // at phi +- alpha, phi towards the second centre.
+            const Point second = along(on, spread(-2, 5), angle());
+            const double dx = second.x - on.x;
+            const double dy = second.y - on.y;
+            const double phi = angle_to(on.x, on.y, second.x, second.y);
+            const double c = uniform(-0.9999995, 0.9999995);
+            const double alpha = portable_acos(c);
+            const double r1 = h;
+            const SinCos b1 = portable_sin_cos(phi + alpha);
+            const SinCos b2 = portable_sin_cos(phi - alpha);
+            q1 = {on.x + r1 * b1.cos, on.y + r1 * b1.sin};
+            q2 = {on.x + r1 * b2.cos, on.y + r1 * b2.sin};
+            nx = -dy;
+            ny = dx;
+            turn = 7.3e-9;
+            reach = r1;
+            spreadBound = 0.0;
+            halfApart = 0.999 * r1 * std::sqrt(1.0 - c * c);
+        }
+        // The side point off the bisector by a hair to a good part of h.
+        const double unit = std::hypot(nx, ny);
+        const double off = sign() * h * spread(-17, 0);
+        const double away = sign() * h * uniform(0, 3);
+        side = {on.x + off * nx / unit - away * ny / unit, on.y + off * ny / unit + away * nx / unit};
+        const bool nearer = first_nearer(side, q1, q2);
+        ASSERT_EQ(portable_hypot(side.x - q1.x, side.y - q1.y) < portable_hypot(side.x - q2.x, side.y - q2.y),
+                  nearer);
+        const int certain = nearer_by_side(side, on, nx, ny, turn, halfApart, reach, spreadBound);
+        if (certain != 0) {
+            ++told;
+            ASSERT_EQ(certain > 0, nearer) << (lineAndCircle ? "line" : "circles") << " off " << off / h;
+        }
+    }
+    EXPECT_GT(told, 50000);  // the bounds decide a good share, or the shortcut is no shortcut
+}
+
+TEST_F(Shortcuts, OrientationByTheBasePointAsTheAnglesTell)
+{
+    for (int n = 0; n < 200000; ++n) {
+        SCOPED_TRACE(n);
+        const Point centre = far_point();
+        const double r = spread(-3, 4);
+        double a0 = angle();
+        double a1 = angle();
+        double aB = angle();
+        // Base point directions a hair from a contact point's, or either
+        // side of -x, where the wrap below the axis puts a direction just
+        // below it before one just above; contact points in one direction.
+        const int kind = n % 4;
+        if (kind == 1) aB = (n % 8 == 1 ? a0 : a1) + sign() * spread(-17, -7);
+        if (kind == 2) {
+            aB = pi + sign() * spread(-17, -5);
+            if (n % 8 == 2) a0 = pi + sign() * spread(-17, -5);
+        }
+        if (kind == 3) a1 = a0 + sign() * spread(-17, -3);
+        const Candidate c = {centre, along(centre, r, a0), along(centre, r * uniform(0.5, 2), a1)};
+        const Point base = along(centre, spread(-3, 4), aB);
+        double b0 = angle_to(centre.x, centre.y, c.t0.x, c.t0.y);
+        double b1 = angle_to(centre.x, centre.y, c.t1.x, c.t1.y);
+        if (ccw_order(b0, b1, angle_to(centre.x, centre.y, base.x, base.y)) == 1) swap_doubles(b0, b1);
+        const FilletArc expected = {centre.x, centre.y, r, b0 / storedPi * storedHalfTurnDegrees,
+                                    b1 / storedPi * storedHalfTurnDegrees};
+        ASSERT_TRUE(same_arc(expected, arc_facing(base, c, r))) << a0 << " " << a1 << " " << aB;
+    }
+}
+
+TEST_F(Shortcuts, RebuiltArcAcceptedAsTheWideningTells)
+{
+    const double tolerances[] = {0.0, baseCoordTolerance, 0.09, -0.0009};
+    for (int n = 0; n < 200000; ++n) {
+        SCOPED_TRACE(n);
+        coordTolerance = tolerances[n % 4];
+        const Point centre = far_point();
+        const double r = spread(-3, 4);
+        const double a0 = angle();
+        const double a1 = (n % 3 == 0) ? a0 + pi + sign() * spread(-17, -3) : a0 + sign() * uniform(0, pi);
+        // The base point a hair inside or outside either end, or anywhere.
+        double aB = n % 2 == 0 ? (n % 4 == 0 ? a0 : a1) + sign() * spread(-17, -4) : angle();
+        if (n % 7 == 0) aB = sign() * spread(-17, -6);  // across the seam at 0
+        const Candidate c = {centre, along(centre, r, a0), along(centre, r * uniform(0.5, 2), a1)};
+        const Point base = along(centre, r * spread(-1, 1), aB);
+        const FilletArc arc = short_arc(c, r);
+        ASSERT_EQ(faces_within_tolerance(base, arc), short_arc_faces(base, c, arc))
+            << a0 << " " << a1 << " " << aB << " tolerance " << coordTolerance;
     }
 }
 
