@@ -66,8 +66,8 @@ FilletOutcome fillet_arc_arc(double r, FilletArc& out)
     const double d = point_distance(first.cx, first.cy, second.cx, second.cy);
     // The side point's side of each circle: the offset radii, and the radii
     // that pass when one of them fails.
-    const double side1 = unit_sign(circle_gap(sidePoint, first));
-    const double side2 = unit_sign(circle_gap(sidePoint, second));
+    const double side1 = circle_side(sidePoint, first);
+    const double side2 = circle_side(sidePoint, second);
     const auto failure = [&] {
         const PassingRadii radii = passing_radii(first, second, side1 > 0.0, side2 > 0.0, d);
         return FilletOutcome{radius_failure(radii, r), false, radii};

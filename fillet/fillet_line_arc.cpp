@@ -315,7 +315,7 @@ FilletOutcome from_kept(const Pass& kept, const Pass* drawn, const CircleSide& c
 
 FilletOutcome fillet_line_arc(double r, FilletArc& out)
 {
-    const double sideSign = unit_sign(circle_gap(sidePoint, arcTable[0]));
+    const double sideSign = circle_side(sidePoint, arcTable[0]);
     const CircleSide circle = {sideSign > 0.0, offset_radius(arcTable[0], sideSign, r)};
     const Pass kept = construct(LineForm::Kept, r, circle, true);
     if (!kept.rebuildFollows) return from_kept(kept, nullptr, circle, r, out);

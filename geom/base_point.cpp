@@ -28,11 +28,7 @@ bool on_line(Point p, const LineRecord& stored, const StoredLineError& error)
 }
 
 // Only the centre and radius count: a corner on the circle outside the arc's
-// angular extent is accepted.
-bool on_circle(Point p, const ArcRecord& arc)
-{
-    return circle_gap(p, arc) == 0.0;
-}
+// angular extent is accepted (geom.h's on_circle).
 
 int find_corner(const Point (&corners)[cornerCount], std::int16_t mode)
 {

@@ -74,6 +74,11 @@ double snap_zero(double x);
 double point_distance(double x1, double y1, double x2, double y2);
 // Signed gap of p from the arc's full circle (> 0 outside); -r at the centre.
 double circle_gap(Point p, const ArcRecord& arc);
+// unit_sign(circle_gap(p, arc)): -1 inside the circle, +1 on it or outside;
+// and circle_gap(p, arc) == 0. Both without the distance where the squared
+// one is clear of the tolerance.
+double circle_side(Point p, const ArcRecord& arc);
+bool on_circle(Point p, const ArcRecord& arc);
 // Points count as coincident by the sum |dx| + |dy| (not the length), strictly
 // below the tolerance.
 inline bool coincide(double dx, double dy)

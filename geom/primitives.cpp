@@ -39,6 +39,50 @@ double circle_gap(Point p, const ArcRecord& arc)
 
 namespace {
 
+// Where p lies against the circle by circle_gap: -1 inside (a gap below
+// -coordTolerance), 0 on it, +1 outside, told from the squared distance
+// where that is clear of the two thresholds; 2 where it is not. The
+// distance portable_hypot gives and the square root of the square sum lie
+// within 3 ulps of each other while the sum is a normal double below 1e300,
+// and the gap so formed within a relative 1e-13 of the distance and radius
+// of the one circle_gap forms, far above the few ulps of either.
+constexpr int gapUnclear = 2;
+int gap_side(Point p, const ArcRecord& arc)
+{
+    const double tolerance = coordTolerance;
+    const double dx = p.x - arc.cx;
+    const double dy = p.y - arc.cy;
+    const double s = dx * dx + dy * dy;
+    constexpr double least = 1e-280;
+    constexpr double most = 1e300;
+    if (!(tolerance >= 0.0 && s > tolerance && s >= least && s <= most)) return gapUnclear;
+    const double distance = std::sqrt(s);
+    const double gap = distance - arc.r;
+    const double error = 1e-13 * (distance + std::fabs(arc.r));
+    if (gap < -tolerance - error) return -1;
+    if (gap > tolerance + error) return 1;
+    if (gap >= -tolerance + error && gap <= tolerance - error) return 0;
+    return gapUnclear;  // also for NaN
+}
+
+}  // namespace
+
+double circle_side(Point p, const ArcRecord& arc)
+{
+    const int side = gap_side(p, arc);
+    if (side == gapUnclear) return unit_sign(circle_gap(p, arc));
+    return side < 0 ? -1.0 : 1.0;
+}
+
+bool on_circle(Point p, const ArcRecord& arc)
+{
+    const int side = gap_side(p, arc);
+    if (side == gapUnclear) return circle_gap(p, arc) == 0.0;
+    return side == 0;
+}
+
+namespace {
+
 // The normal form of a line, as line_as_drawn puts it into the record.
 struct DrawnForm {
     double nx, ny, dist;

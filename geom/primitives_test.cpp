@@ -64,6 +64,33 @@ TEST_F(Primitives, CircleGapSignsAndSnaps)
     EXPECT_DOUBLE_EQ(-1.0, circle_gap({4.0, 0.0}, circle));
 }
 
+// The side of a circle and the test for a point on it, told from the
+// squared distance where it is clear of the tolerance, are circle_gap's:
+// points a hair either side of the gaps +-coordTolerance, and of the centre
+// within the squared-distance snap, far out and near, at tolerances of 0,
+// the base, a large one and a negative one (a scale below 0).
+TEST_F(Primitives, CircleSideAsTheGapTells)
+{
+    std::mt19937_64 random(37);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double tolerances[] = {0.0, baseCoordTolerance, 0.9, -0.0009};
+    for (int n = 0; n < 200000; ++n) {
+        coordTolerance = tolerances[n % 4];
+        const double far = std::pow(10.0, 14.0 * unit(random) - 4.0);
+        const double r = std::pow(10.0, 10.0 * unit(random) - 4.0);
+        const ArcRecord arc = {far * (2.0 * unit(random) - 1.0), far * (2.0 * unit(random) - 1.0), r, 0.0,
+                               storedFullCircleEnd};
+        const double hair = std::pow(10.0, -18.0 * unit(random)) * (unit(random) < 0.5 ? -1.0 : 1.0);
+        const double edge = n % 3 == 0 ? -coordTolerance : n % 3 == 1 ? coordTolerance : 0.0;
+        double reach = r + edge + hair * (r + std::fabs(edge));
+        if (n % 11 == 0) reach = std::sqrt(std::fabs(coordTolerance)) * (1.0 + hair);  // the snap at the centre
+        const double a = 6.283185307179586 * unit(random);
+        const Point p = {arc.cx + reach * std::cos(a), arc.cy + reach * std::sin(a)};
+        ASSERT_EQ(unit_sign(circle_gap(p, arc)), circle_side(p, arc)) << n;
+        ASSERT_EQ(circle_gap(p, arc) == 0.0, on_circle(p, arc)) << n;
+    }
+}
+
 struct AngleCase {
     double dx, dy, expected;
 };
