@@ -20,22 +20,11 @@ bool touches_as_drawn(Point centre, double r, const LineRecord& stored)
     return std::fabs(std::fabs(drawn_residue(centre, stored)) - r) <= coordTolerance;
 }
 
-UsedLine use_line(const LineRecord& stored, Point side, LineForm form, bool directions)
+UsedLine use_line(const LineRecord& stored, Point side, LineForm form)
 {
     const StoredLineError error = stored_line_error_terms(stored);
     UsedLine used = {form, stored, error, side_sign(stored, error, side), 0.0, 0.0, 0.0, 0.0};
-    if (form == LineForm::Kept) {
-        if (!directions) return used;
-        // Along the stored direction and its reverse; the reverse is taken
-        // with the stored pi, so it lies off the line by about 4.6e-8 rad.
-        const SinCos along = portable_sin_cos(stored.dirAngle);
-        const SinCos back = portable_sin_cos(stored.dirAngle + storedPi);
-        used.ux = along.cos;
-        used.uy = along.sin;
-        used.backx = back.cos;
-        used.backy = back.sin;
-        return used;
-    }
+    if (form == LineForm::Kept) return used;
     used.line = line_as_drawn(stored);
     // The drawn normal agrees with the stored one, which may point either
     // way round the direction from the first end point to the second.
@@ -240,14 +229,15 @@ FilletArc short_arc(const Candidate& c, double r)
     return arc;
 }
 
-// The degrees written follow the direction within 5.4e-6 degrees (9.4e-8
+namespace {
+
+// The degrees written follow the direction within 5.8e-6 degrees (1.0e-7
 // rad: the stored pi's scale, the stored 2 pi's shortfall below the axis,
 // the seam at 0): a base point whose direction lies more than 1e-6 rad
 // inside an arc of the contact points that sweeps less than half a turn by
 // as much, lies inside the arc as written by more than that, widened or
 // not, for any widening of 0 or more.
 constexpr double clearInside = 1e-6;
-namespace {
 bool clearly_within(Point base, const Candidate& c)
 {
     if (!(coordTolerance >= 0.0)) return false;  // a negative tolerance narrows the arc
@@ -264,6 +254,7 @@ bool clearly_within(Point base, const Candidate& c)
     }
     return turn_sign(start, toBase, clearInside) > 0 && turn_sign(toBase, end, clearInside) > 0;
 }
+
 }  // namespace
 
 bool short_arc_faces(Point base, const Candidate& c, const FilletArc& arc)

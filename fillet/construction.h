@@ -49,18 +49,18 @@ enum class LineForm {
     Drawn,  // through the end points, no stored constant
 };
 // A line as a construction uses it: the normal form for the offset and the
-// contact points, the side, and the directions along it in which the two
-// crossings with an offset circle lie.
+// contact points, the side, and for the drawn form the directions along it
+// in which the two crossings with an offset circle lie (the stored form's
+// are its direction angle and that plus the stored pi).
 struct UsedLine {
     LineForm form;
     LineRecord line;      // nx, ny, dist; for the drawn form dist may be negative
     StoredLineError error;  // the stored line's terms of stored_line_error
     double side;          // side_sign of the stored line
-    double ux, uy;        // along the line (where asked for)
+    double ux, uy;        // along the line, for the drawn form
     double backx, backy;  // the reverse
 };
-// The directions are filled only when asked for, or for the drawn form.
-UsedLine use_line(const LineRecord& stored, Point side, LineForm form, bool directions);
+UsedLine use_line(const LineRecord& stored, Point side, LineForm form);
 // A normal form: nx*x + ny*y = dist.
 struct NormalForm {
     double nx, ny, dist;

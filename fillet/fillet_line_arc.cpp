@@ -91,12 +91,14 @@ NearContacts near_contacts(Point q, const LineRecord& line, const ArcRecord& arc
     const double rho = std::sqrt(wx * wx + wy * wy);
     const double toward = arc.r - rho;
     constexpr double rounding = 1e-13;
-    const double slack = arc.r * storedTurnAboutCentre +
-                         rounding * (std::fabs(arc.cx) + std::fabs(arc.cy) + arc.r + std::fabs(q.x) + std::fabs(q.y) + rho);
+    const double radius = std::fabs(arc.r);
+    const double slack = radius * storedTurnAboutCentre +
+                         rounding * (std::fabs(arc.cx) + std::fabs(arc.cy) + radius + std::fabs(q.x) + std::fabs(q.y) + rho);
     const double length = std::fabs(toward) - slack;  // at most |t1 - q|
-    // Not coincident for angle_to (a length above the tolerance has |dx| +
-    // |dy| above it too), and the bound small: also false for NaN.
-    c.known = length > 10.0 * slack && length > coordTolerance && !coincide(c.x0, c.y0);
+    // No direction from q coincident for angle_to (a length above the
+    // tolerance has |dx| + |dy| above it too), q not on the centre (whose
+    // contact point lies along +x), and the bound small: false for NaN too.
+    c.known = length > 10.0 * slack && length > coordTolerance && !coincide(c.x0, c.y0) && !coincide(wx, wy);
     c.err = 1.01 * slack / length + 1e-7;  // the angle, from its sine
     c.x1 = toward > 0.0 ? wx : -wx;
     c.y1 = toward > 0.0 ? wy : -wy;
@@ -105,8 +107,8 @@ NearContacts near_contacts(Point q, const LineRecord& line, const ArcRecord& arc
 
 // Whether the candidate's arc is certain not to have start and end angles
 // that print the same: two directions more than 2e-5 rad apart (1e-3
-// degrees, with the 5.4e-6 degrees by which the degrees written stray from
-// the direction) never do.
+// degrees, with twice the 5.8e-6 degrees by which the degrees written stray
+// from the direction) never do.
 constexpr double printApart = 2e-5;
 bool clearly_not_one(const NearContacts& c)
 {
@@ -195,7 +197,7 @@ struct CircleSide {
 Pass construct(LineForm form, double r, const CircleSide& circle, bool mayStop)
 {
     const ArcRecord& arc = arcTable[0];
-    const UsedLine used = use_line(lineTable[0], sidePoint, form, false);
+    const UsedLine used = use_line(lineTable[0], sidePoint, form);
     const LineRecord moved = offset_line(used, r);
     const double reach = circle.reach;
     Pass pass = {true, everyRadius, {Choice::NotFinite, {}, false}, false, false};
