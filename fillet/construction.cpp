@@ -190,9 +190,12 @@ int angle_order(Direction a, int ha, Direction b, int hb)
 // by far more than would let the product underflow.
 int ccw_order_of_base(const Candidate& c, Point base, double a0, double a1)
 {
-    const int h0 = half_of_angle(a0);
+    // The contact point on the second element first: at a corner along the
+    // axes it lies on one, and nothing more is tested.
     const int h1 = half_of_angle(a1);
-    if (h0 == 0 || h1 == 0) return -1;
+    if (h1 == 0) return -1;
+    const int h0 = half_of_angle(a0);
+    if (h0 == 0) return -1;
     const Direction d0 = direction(c.centre, c.t0);
     const Direction d1 = direction(c.centre, c.t1);
     const Direction dB = direction(c.centre, base);
