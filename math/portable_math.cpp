@@ -1084,8 +1084,65 @@ double hypot_round_exact(double X, double Y, double r, bool units)
 }
 
 double hypot_scaled(double ax, double ay, bool forceAccurate);
+double hypot_dd(double x, double y, bool forceAccurate);
 
-double hypot_impl(double x, double y, bool forceAccurate)
+// The fast path of hypot, for s = x*x + y*y (rounded) in [2^-600, 2^600]:
+// r = sqrt(s) rounded, corrected by the residual D = x^2 + y^2 - r^2, whose
+// parts are exact:
+//   D = (s - r*r) + ((x*x + y*y) - s) + (x^2 - x*x) + (y^2 - y*y) - (r^2 - r*r)
+// with each product p = a*a rounded and a^2 - p by Dekker's method, the sum's
+// error from max(x*x, y*y) and min(...) by a fast two-sum, and s - r*r exact
+// (Sterbenz: r*r lies within s (1 +- 2^-51)). The larger square is at least
+// 2^-601 there, so its low parts are normal; the smaller one's may underflow,
+// 2^-1070 of absolute error at most, nothing against 2^-600. Bounds, u = 2^-53:
+//   - |s - r*r| <= 3.01 u s, the sum's error <= u s, the three squares' low
+//     parts <= 1.01 u s together and u s; the four roundings of their sum,
+//     each within u of a partial sum below 6.02 u s: 2^-101 s;
+//   - c = D / 2r rounded: |c| <= 3.02 u r, its rounding 2^-104.3 r, the
+//     sum's error above 2^-102 r (s <= r^2 (1 + 2.01 u));
+//   - sqrt(r^2 + D) = r + D/2r - D^2/8r^3 + ...: what the one step leaves
+//     out is below 4.6 u^2 r = 2^-103.8 r.
+// So r + c, as the exact fast two-sum hi + lo, is within 2^-101.3 r of the
+// root; the rounding test allows 2^-100 of hi.
+constexpr double hypotFastBound = 0x1p-100;
+
+// a^2 - a*a for |a| <= 2^500, exact when a*a >= 2^-916 (Dekker's product of
+// a double with itself: the halves' own products and twice their cross
+// product are exact, and so is each partial sum).
+FAST_INLINE double square_low(double a, double p)
+{
+    const DD h = split(a);
+    return ((h.hi * h.hi - p) + (h.hi + h.hi) * h.lo) + h.lo * h.lo;
+}
+
+FAST_INLINE DD fast_hypot_value(double x, double y, double px, double py, double s)
+{
+    const double big = px < py ? py : px;
+    const double small = px < py ? px : py;
+    const double sumLow = small - (s - big);
+    const double r = __builtin_sqrt(s);
+    const double pr = r * r;
+    const double d = (((s - pr) + sumLow) + (square_low(x, px) + square_low(y, py))) - square_low(r, pr);
+    return fast_two_sum(r, d / (r + r));
+}
+
+// Signs do not matter to the squares, nor does the order of x and y. NaN,
+// infinities, zeros and the far ends of the range fail the domain's test.
+FAST_INLINE double hypot_impl(double x, double y, bool forceAccurate)
+{
+    const double px = x * x;
+    const double py = y * y;
+    const double s = px + py;
+    if (!forceAccurate && s >= 0x1p-600 && s <= 0x1p600) {
+        double out;
+        if (decided(fast_hypot_value(x, y, px, py, s), hypotFastBound, out)) return out;
+        report("hypot", 1);
+    }
+    return hypot_dd(x, y, forceAccurate);
+}
+
+// What the fast path leaves, and everything when the accurate path is forced.
+__attribute__((noinline)) double hypot_dd(double x, double y, bool forceAccurate)
 {
     double ax = std::fabs(x);
     double ay = std::fabs(y);
@@ -1198,6 +1255,15 @@ FastValue atan2_fast(double y, double x)
     const DD v = fast_angle({big, 0.0}, {small, 0.0}, swapped, std::signbit(x));
     const double sign = std::signbit(y) ? -1.0 : 1.0;
     return {sign * v.hi, sign * v.lo, atanFastBound};
+}
+FastValue hypot_fast(double x, double y)
+{
+    const double px = x * x;
+    const double py = y * y;
+    const double s = px + py;
+    if (!(s >= 0x1p-600 && s <= 0x1p600)) return {0.0, 0.0, 0.0};
+    const DD v = fast_hypot_value(x, y, px, py, s);
+    return {v.hi, v.lo, hypotFastBound};
 }
 FastValue acos_fast(double x)
 {

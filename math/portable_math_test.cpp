@@ -79,7 +79,7 @@ TEST(PortableMath, NearMidpointsTakeTheAccuratePath)
     struct Near {
         const char* function;
         double a, b;
-        unsigned long pastFast;  // hypot's fast path is its double-double one
+        unsigned long pastFast;
     };
     const Near nearMidpoints[] = {
         {"sin", 0x1.7137449123ef6p-26, 0, 1},
@@ -87,7 +87,7 @@ TEST(PortableMath, NearMidpointsTakeTheAccuratePath)
         {"cos", 0x1.6a09e667f3bcdp-27, 0, 1},
         {"cos", 0x1.6a09e667f3b9fp-27, 0, 1},  // cos x just below 1, where the gap below is half as wide
         {"atan2", 0x1.250bfe1b082f5p-26, 1, 1},
-        {"hypot", 0x1.fffffffff8aa3p+52, 0x1.754ee564ccp+40, 0},  // an exact midpoint
+        {"hypot", 0x1.fffffffff8aa3p+52, 0x1.754ee564ccp+40, 1},  // an exact midpoint
     };
     for (const Near& n : nearMidpoints) {
         const Fallbacks seen;

@@ -121,6 +121,7 @@ double fast_error(const char* name, double a, double b, double hi, double lo)
     else if (f == "cos") mpfr_cos(r, x, MPFR_RNDN);
     else if (f == "tan") mpfr_tan(r, x, MPFR_RNDN);
     else if (f == "acos") mpfr_acos(r, x, MPFR_RNDN);
+    else if (f == "hypot") mpfr_hypot(r, x, y, MPFR_RNDN);
     else mpfr_atan2(r, x, y, MPFR_RNDN);
     mpfr_set_d(v, hi, MPFR_RNDN);
     mpfr_add_d(v, v, lo, MPFR_RNDN);
@@ -139,6 +140,7 @@ d::FastValue fast(const std::string& f, double a, double b)
     if (f == "tan") return d::tan_fast(a);
     if (f == "acos") return d::acos_fast(a);
     if (f == "atan2") return d::atan2_fast(a, b);
+    if (f == "hypot") return d::hypot_fast(a, b);
     return {0, 0, 0};
 }
 
@@ -192,11 +194,28 @@ struct Args {
     double a, b;
 };
 
+// A coordinate difference as a drawing gives one: two coordinates of
+// 10^-2 to 10^6 in either sign, each with all 53 bits, subtracted.
+double drawn_difference(Rng& g)
+{
+    auto coordinate = [&g] { return g.sign() * std::exp2(std::log2(1e-2) + g.unit() * std::log2(1e8)); };
+    return coordinate() - coordinate();
+}
+
 // The arguments of one function, drawn in several ways.
 Args draw(const std::string& f, Rng& g, bool beyond)
 {
     const double halfPi = 1.5707963267948966;
-    const int way = static_cast<int>(g.next() % 4);
+    const int way = static_cast<int>(g.next() % 5);
+    if (way == 4 && !beyond) {
+        // what the constructions pass: vectors between drawn points, their
+        // directions and the angles of arcs over a full turn and beyond
+        const double dx = drawn_difference(g);
+        const double dy = drawn_difference(g);
+        if (f == "atan2" || f == "hypot") return {dy, dx};
+        if (f == "acos") return {dx / std::sqrt(dx * dx + dy * dy), 0};
+        return {std::atan2(dy, dx) + static_cast<double>(g.next() % 3) * 3.1415927, 0};
+    }
     if (f == "sin" || f == "cos" || f == "tan") {
         if (beyond) return {g.sign() * g.log_uniform(4, 1024), 0};  // |x| >= 16
         switch (way) {
