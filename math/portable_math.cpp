@@ -726,18 +726,87 @@ __attribute__((noinline)) double trig_after_fast(Trig f, double x)
     return trig_dd(f, x, false);
 }
 
+// sin r and cos r side by side, two lanes of one vector: the lanes run the
+// same operations as fast_sin_r and fast_cos_r, with (S, C) in the first and
+// (C, -S) in the second (cos r = C + (-S) t + ...), and every value in them is
+// the one those compute (a sum with a negated term is the difference; the
+// split and the products of a negated double are the negated ones). Plain
+// IEEE operations on each lane, as SSE2 does them on both at once.
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long LaneBits __attribute__((vector_size(16)));
+
+struct LanesDD {
+    Lanes hi, lo;
+};
+
+FAST_INLINE Lanes lanes(double a, double b)
+{
+    const Lanes v = {a, b};
+    return v;
+}
+
+FAST_INLINE LanesDD fast_sin_cos_r(const FastReduced& v)
+{
+    const Lanes A = lanes(v.S.hi, v.C.hi);
+    const Lanes Alo = lanes(v.S.lo, v.C.lo);
+    const Lanes B = lanes(v.C.hi, -v.S.hi);
+    const Lanes Blo = lanes(v.C.lo, -v.S.lo);
+    const DD ts = split(v.t.hi);
+    const Lanes th = lanes(ts.hi, ts.hi);
+    const Lanes tl = lanes(ts.lo, ts.lo);
+    // B t as p + e, Dekker's product lane by lane
+    const Lanes p = B * v.t.hi;
+    const Lanes cb = 134217729.0 * B;
+    const Lanes bh = cb - (cb - B);
+    const Lanes bl = B - bh;
+    const Lanes e = (((bh * th - p) + bh * tl) + bl * th) + bl * tl;
+    const Lanes sum = A + p;  // |A| > |B t|, as in the scalar sums
+    Lanes lo = p - (sum - A);
+    lo += ((((e + Alo) + B * v.t.lo) + Blo * v.t.hi) + B * v.sm) + A * v.cm1;
+    const Lanes hi = sum + lo;
+    return {hi, lo - (hi - sum)};
+}
+
+// The signs of (sin x, cos x) once the lanes hold (sin r, cos r) for even
+// quadrants and (cos r, sin r) for odd ones.
+constexpr double quadrantSigns[4][2] = {{1.0, 1.0}, {1.0, -1.0}, {-1.0, -1.0}, {-1.0, 1.0}};
+
+// sin x and cos x from the lanes of sin r and cos r: the values fast_trig_of
+// gives for each (exact lane moves and sign changes).
+FAST_INLINE LanesDD place_sin_cos(LanesDD r, int q)
+{
+    if (q & 1) {
+        r.hi = lanes(r.hi[1], r.hi[0]);
+        r.lo = lanes(r.lo[1], r.lo[0]);
+    }
+    const Lanes sign = lanes(quadrantSigns[q][0], quadrantSigns[q][1]);
+    return {r.hi * sign, r.lo * sign};
+}
+
+// decided() on both lanes: a lane's bit is set when its rounding is certain.
+// The bound is taken with hi's sign, which only exchanges the interval's ends.
+FAST_INLINE int decided_lanes(LanesDD v, double bound, Lanes& out)
+{
+    const Lanes e = v.hi * bound;
+    const Lanes below = v.hi + (v.lo - e);
+    out = v.hi + (v.lo + e);
+    const LaneBits same = below == out;
+    return static_cast<int>(same[0] & 1) | static_cast<int>(same[1] & 2);
+}
+
 SinCosTan sin_cos_tan(double x)
 {
     if (std::fabs(x) < 0x1p-27) return {x, 1.0, x};  // the three shortcuts, the axis direction 0 among them
     if (!fast_trig_domain(std::fabs(x))) return {trig(Trig::Sin, x), trig(Trig::Cos, x), trig(Trig::Tan, x)};
     const FastReduced v = fast_reduce(x);
-    const DD s = fast_sin_r(v);
-    const DD c = fast_cos_r(v);
-    SinCosTan out;
-    if (!decided(fast_trig_of(Trig::Sin, v.quadrant, s, c), sinCosFastBound, out.sin))
-        out.sin = trig_after_fast(Trig::Sin, x);
-    if (!decided(fast_trig_of(Trig::Cos, v.quadrant, s, c), sinCosFastBound, out.cos))
-        out.cos = trig_after_fast(Trig::Cos, x);
+    const LanesDD r = fast_sin_cos_r(v);
+    Lanes sc;
+    const int certain = decided_lanes(place_sin_cos(r, v.quadrant), sinCosFastBound, sc);
+    SinCosTan out = {sc[0], sc[1], 0.0};
+    if (!(certain & 1)) out.sin = trig_after_fast(Trig::Sin, x);
+    if (!(certain & 2)) out.cos = trig_after_fast(Trig::Cos, x);
+    const DD s = {r.hi[0], r.lo[0]};
+    const DD c = {r.hi[1], r.lo[1]};
     if (!decided(fast_trig_of(Trig::Tan, v.quadrant, s, c), tanFastBound, out.tan))
         out.tan = trig_after_fast(Trig::Tan, x);
     return out;
@@ -749,13 +818,12 @@ SinCos sin_cos(double x)
     if (std::fabs(x) < 0x1p-27) return {x, 1.0};  // the shortcuts, the axis direction 0 among them
     if (!fast_trig_domain(std::fabs(x))) return {trig(Trig::Sin, x), trig(Trig::Cos, x)};
     const FastReduced v = fast_reduce(x);
-    const DD s = fast_sin_r(v);
-    const DD c = fast_cos_r(v);
-    SinCos out;
-    if (!decided(fast_trig_of(Trig::Sin, v.quadrant, s, c), sinCosFastBound, out.sin))
-        out.sin = trig_after_fast(Trig::Sin, x);
-    if (!decided(fast_trig_of(Trig::Cos, v.quadrant, s, c), sinCosFastBound, out.cos))
-        out.cos = trig_after_fast(Trig::Cos, x);
+    Lanes sc;
+    const int certain = decided_lanes(place_sin_cos(fast_sin_cos_r(v), v.quadrant), sinCosFastBound, sc);
+    if (certain == 3) return {sc[0], sc[1]};
+    SinCos out = {sc[0], sc[1]};
+    if (!(certain & 1)) out.sin = trig_after_fast(Trig::Sin, x);
+    if (!(certain & 2)) out.cos = trig_after_fast(Trig::Cos, x);
     return out;
 }
 
@@ -898,6 +966,40 @@ FAST_INLINE DD fast_angle(DD X, DD Y, bool swapped, bool negX)
     return fast_two_sum(v.hi, v.lo);
 }
 
+// The same for plain doubles 0 < Y <= X, the vector atan2 is given. With the
+// low parts zero, d and atan d are the values above (the terms dropped are
+// sums with a zero and products of one). The placing differs: the table holds
+// T = atan c, pi/2 - atan c, pi - atan c and pi/2 + atan c as double-doubles
+// (2^-106 of T), and atan d is added to T or taken from it at once, in one
+// exact fast two-sum and one rounded sum of the low parts (2^-105 of the
+// result, |T| >= pi/4 in the three placed octants). That stays within the
+// 2^-104 allowed for the placing above, and the bound is the same.
+FAST_INLINE DD fast_angle(double X, double Y, bool swapped, bool negX)
+{
+    const double q = Y / X;
+    const int i = static_cast<int>(q * 64.0 + 0.4);
+    const double c = i * (1.0 / 64.0);
+    const DD xs = split6(X);
+    const DD ys = split6(Y);
+    const DD num = two_sum(Y - c * xs.hi, -(c * xs.lo));
+    DD den = fast_two_sum(X, c * ys.hi);  // X >= c Y
+    den.lo += c * ys.lo;
+    const double dh = num.hi / den.hi;
+    const DD p = two_prod(dh, den.hi);
+    const double dl = ((((num.hi - p.hi) - p.lo) + num.lo) - dh * den.lo) / den.hi;
+    const double s = dh * dh;
+    const double* a = tab::fastAtanPoly;
+    const double cube = dh * s * (a[0] + s * (a[1] + s * (a[2] + s * a[3])));
+    // the table's angle already placed in the vector's octant, T = atan c,
+    // pi/2 - atan c, pi - atan c or pi/2 + atan c, and atan d added or taken
+    // away: |T| >= 1/64 > |d| (or T = 0)
+    const double* t = tab::placedAtan[(swapped ? 65 : 0) + (negX ? 130 : 0) + i];
+    const double turn = swapped != negX ? -1.0 : 1.0;
+    DD v = fast_two_sum(t[0], turn * dh);
+    v.lo += t[1] + turn * (dl + cube);
+    return fast_two_sum(v.hi, v.lo);
+}
+
 bool fast_atan_domain(double big, double small)
 {
     return big >= 0x1p-500 && big <= 0x1p500 && small >= big * 0x1p-60;
@@ -984,7 +1086,7 @@ double atan2_impl(double y, double x, bool forceAccurate)
     const double small = swapped ? ax : ay;
     if (!forceAccurate && ax != ay && fast_atan_domain(big, small)) {
         double out;
-        if (decided(fast_angle({big, 0.0}, {small, 0.0}, swapped, std::signbit(x)), atanFastBound, out))
+        if (decided(fast_angle(big, small, swapped, std::signbit(x)), atanFastBound, out))
             return std::signbit(y) ? -out : out;
         report("atan2", 1);
     }
@@ -1252,7 +1354,7 @@ FastValue atan2_fast(double y, double x)
     const double big = swapped ? ay : ax;
     const double small = swapped ? ax : ay;
     if (is_nan(x) || is_nan(y) || ax == ay || !fast_atan_domain(big, small)) return {0.0, 0.0, 0.0};
-    const DD v = fast_angle({big, 0.0}, {small, 0.0}, swapped, std::signbit(x));
+    const DD v = fast_angle(big, small, swapped, std::signbit(x));
     const double sign = std::signbit(y) ? -1.0 : 1.0;
     return {sign * v.hi, sign * v.lo, atanFastBound};
 }

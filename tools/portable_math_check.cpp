@@ -3,7 +3,8 @@
 //
 //   portable_math_check random [COUNT [SEED]]
 //       COUNT random arguments per function (default 1000000) on the domain
-//       where the results must be correctly rounded, and COUNT/10 where
+//       where the results must be correctly rounded (sin and cos also from
+//       portable_sin_cos and all three from portable_sin_cos_tan), and COUNT/10 where
 //       sin, cos and tan need only be faithful (|x| > 16); plus COUNT/10
 //       with the accurate path forced. Prints per function how many results
 //       are wrong, how often the fast path's rounding test sent a call on to
@@ -302,11 +303,24 @@ int run_random(long count, std::uint64_t seed)
             const double got = ours(name, x.a, x.b, false);
             if (seen.stage2 != runs && shown++ < 3)
                 std::printf("  midpoint test fired: %s(%a, %a)\n", name, x.a, x.b);
-            if (!same(got, reference(name, x.a, x.b, MPFR_RNDN))) {
-                if (wrong < 5)
-                    std::printf("  %s(%a, %a) = %a, correctly rounded %a\n", name, x.a, x.b, got,
-                                reference(name, x.a, x.b, MPFR_RNDN));
+            const double correct = reference(name, x.a, x.b, MPFR_RNDN);
+            if (!same(got, correct)) {
+                if (wrong < 5) std::printf("  %s(%a, %a) = %a, correctly rounded %a\n", name, x.a, x.b, got, correct);
                 ++wrong;
+            }
+            if (trig) {
+                // the same value from the calls that share one reduction
+                // (their fallbacks not counted again)
+                const Seen counted = seen;
+                const SinCos w = portable_sin_cos(x.a);
+                const SinCosTan t = portable_sin_cos_tan(x.a);
+                const double pair = f == "sin" ? w.sin : f == "cos" ? w.cos : t.tan;
+                const double three = f == "sin" ? t.sin : f == "cos" ? t.cos : t.tan;
+                seen = counted;
+                if (!same(pair, correct) || !same(three, correct)) {
+                    if (wrong < 5) std::printf("  %s(%a) of one reduction = %a, %a\n", name, x.a, pair, three);
+                    ++wrong;
+                }
             }
         }
         const unsigned long pastFast = seen.stage1 - before.stage1;

@@ -268,6 +268,10 @@ fast_atan_rest = FAST_D ** 11 / 11
 # atan(i/64), i = 0..64, as two doubles each.
 ATAN64 = 65
 atan64_rows = [parts(mpmath.atan(mpf(i) / 64), 2) for i in range(ATAN64)]
+# The same angles placed in the other octants: pi/2 - a, pi - a, pi/2 + a.
+placed_atan_rows = [parts(base + sign * mpmath.atan(mpf(i) / 64), 2)
+                    for base, sign in ((0, 1), (half_pi, -1), (pi, -1), (half_pi, 1))
+                    for i in range(ATAN64)]
 
 # Inverse factorials as three doubles each, for the triple-double Taylor
 # series of the accurate path (|t| <= pi/4 + 0.01: the term of degree 42 is
@@ -350,6 +354,10 @@ emit("constexpr double fastAtanPoly[4] = {" + ", ".join(hexd(v) for v in fast_at
 emit("")
 emit("// atan(i/64), i = 0..64, as two doubles (hi, lo).")
 emit_array("atanOf64ths", atan64_rows, 2)
+emit("")
+emit("// a = atan(i/64), then pi/2 - a, pi - a and pi/2 + a, i = 0..64 in each")
+emit("// (the vector's angle from the octant's one), as two doubles (hi, lo).")
+emit_array("placedAtan", placed_atan_rows, 2)
 emit("")
 emit("// 1/n! for n = 0..%d as three doubles each." % (INV_FACT - 1))
 emit_array("inverseFactorial", inv_fact, 3)
