@@ -1204,8 +1204,10 @@ double hypot_dd(double x, double y, bool forceAccurate);
 //     sum's error above 2^-102 r (s <= r^2 (1 + 2.01 u));
 //   - sqrt(r^2 + D) = r + D/2r - D^2/8r^3 + ...: what the one step leaves
 //     out is below 4.6 u^2 r = 2^-103.8 r.
-// So r + c, as the exact fast two-sum hi + lo, is within 2^-101.3 r of the
-// root; the rounding test allows 2^-100 of hi.
+// So r + c is within 2^-101.3 r of the root. The rounding test takes c as
+// the low part, up to 3.02 u r where its own sums assume half an ulp: their
+// roundings cost 2^-104.3 r instead of 2^-106, and with them the value is
+// still within the 2^-100 of r that the test allows.
 constexpr double hypotFastBound = 0x1p-100;
 
 // a^2 - a*a for |a| <= 2^500, exact when a*a >= 2^-916 (Dekker's product of
@@ -1217,27 +1219,33 @@ FAST_INLINE double square_low(double a, double p)
     return ((h.hi * h.hi - p) + (h.hi + h.hi) * h.lo) + h.lo * h.lo;
 }
 
-FAST_INLINE DD fast_hypot_value(double x, double y, double px, double py, double s)
+// The squares of x and y are taken in the two lanes of one vector, and so
+// are their low parts, square_low's operations lane by lane.
+FAST_INLINE DD fast_hypot_value(Lanes v, Lanes p, double s)
 {
-    const double big = px < py ? py : px;
-    const double small = px < py ? px : py;
+    const double big = p[0] < p[1] ? p[1] : p[0];
+    const double small = p[0] < p[1] ? p[0] : p[1];
     const double sumLow = small - (s - big);
+    const Lanes c = 134217729.0 * v;
+    const Lanes h = c - (c - v);
+    const Lanes l = v - h;
+    const Lanes low = ((h * h - p) + (h + h) * l) + l * l;
     const double r = __builtin_sqrt(s);
     const double pr = r * r;
-    const double d = (((s - pr) + sumLow) + (square_low(x, px) + square_low(y, py))) - square_low(r, pr);
-    return fast_two_sum(r, d / (r + r));
+    const double d = (((s - pr) + sumLow) + (low[0] + low[1])) - square_low(r, pr);
+    return {r, d / (r + r)};
 }
 
 // Signs do not matter to the squares, nor does the order of x and y. NaN,
 // infinities, zeros and the far ends of the range fail the domain's test.
 FAST_INLINE double hypot_impl(double x, double y, bool forceAccurate)
 {
-    const double px = x * x;
-    const double py = y * y;
-    const double s = px + py;
+    const Lanes v = lanes(x, y);
+    const Lanes p = v * v;
+    const double s = p[0] + p[1];
     if (!forceAccurate && s >= 0x1p-600 && s <= 0x1p600) {
         double out;
-        if (decided(fast_hypot_value(x, y, px, py, s), hypotFastBound, out)) return out;
+        if (decided(fast_hypot_value(v, p, s), hypotFastBound, out)) return out;
         report("hypot", 1);
     }
     return hypot_dd(x, y, forceAccurate);
@@ -1360,11 +1368,11 @@ FastValue atan2_fast(double y, double x)
 }
 FastValue hypot_fast(double x, double y)
 {
-    const double px = x * x;
-    const double py = y * y;
-    const double s = px + py;
+    const Lanes a = lanes(x, y);
+    const Lanes p = a * a;
+    const double s = p[0] + p[1];
     if (!(s >= 0x1p-600 && s <= 0x1p600)) return {0.0, 0.0, 0.0};
-    const DD v = fast_hypot_value(x, y, px, py, s);
+    const DD v = fast_hypot_value(a, p, s);
     return {v.hi, v.lo, hypotFastBound};
 }
 FastValue acos_fast(double x)
