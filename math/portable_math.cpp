@@ -979,14 +979,24 @@ FAST_INLINE DD fast_angle(double X, double Y, bool swapped, bool negX)
     const double q = Y / X;
     const int i = static_cast<int>(q * 64.0 + 0.4);
     const double c = i * (1.0 / 64.0);
-    const DD xs = split6(X);
-    const DD ys = split6(Y);
-    const DD num = two_sum(Y - c * xs.hi, -(c * xs.lo));
-    DD den = fast_two_sum(X, c * ys.hi);  // X >= c Y
-    den.lo += c * ys.lo;
+    // split6 of X and Y, and their parts times c, lane by lane
+    const Lanes xy = lanes(X, Y);
+    const Lanes c6 = 65.0 * xy;
+    const Lanes h = c6 - (c6 - xy);
+    const Lanes ch = c * h;
+    const Lanes cl = c * (xy - h);
+    const DD num = two_sum(Y - ch[0], -cl[0]);
+    DD den = fast_two_sum(X, ch[1]);  // X >= c Y
+    den.lo += cl[1];
     const double dh = num.hi / den.hi;
-    const DD p = two_prod(dh, den.hi);
-    const double dl = ((((num.hi - p.hi) - p.lo) + num.lo) - dh * den.lo) / den.hi;
+    // two_prod(dh, den.hi), both split in one vector
+    const double ph = dh * den.hi;
+    const Lanes w = lanes(dh, den.hi);
+    const Lanes k = 134217729.0 * w;
+    const Lanes wh = k - (k - w);
+    const Lanes wl = w - wh;
+    const double pl = ((wh[0] * wh[1] - ph) + wh[0] * wl[1] + wl[0] * wh[1]) + wl[0] * wl[1];
+    const double dl = ((((num.hi - ph) - pl) + num.lo) - dh * den.lo) / den.hi;
     const double s = dh * dh;
     const double* a = tab::fastAtanPoly;
     const double cube = dh * s * (a[0] + s * (a[1] + s * (a[2] + s * a[3])));
