@@ -151,6 +151,15 @@ DD two_prod(double a, double b)
     return {p, e};
 }
 
+// a^2 - a*a for |a| <= 2^500, exact when a*a >= 2^-916 (Dekker's product of
+// a double with itself: the halves' own products and twice their cross
+// product are exact, and so is each partial sum).
+inline __attribute__((always_inline)) double square_low(double a, double p)
+{
+    const DD h = split(a);
+    return ((h.hi * h.hi - p) + (h.hi + h.hi) * h.lo) + h.lo * h.lo;
+}
+
 DD neg(DD a) { return {-a.hi, -a.lo}; }
 
 // Sum without restriction on cancellation: about 2 u^2 relative.
@@ -920,76 +929,25 @@ TD atan_refine(TD X, TD Y, DD a)
 //     angle); the table's atan c: 2^-106 of it; the series: 2^-70.9.
 // Together below 2^-64.6 |d|, and |d| is at most the angle (|d| <= 0.67
 // atan(Y/X) for i >= 1, atan d >= d (1 - d^2/3) for i = 0): 2^-64.5 of the
-// angle. Placing it as pi/2 -+ angle or pi - angle (pi/2, pi to 2^-107, the
-// angle at most pi/4, so at most half of the sum) adds 2^-104. Combined with
+// angle. Placing it as pi/2 -+ angle or pi - angle (the table's angle placed
+// so, to 2^-106 of it, below; at least pi/4 there, against the octant's
+// angle of at most pi/4) adds 2^-104. Combined with
 // the coordinates' 2^-100 (which moves the angle by at most half of it): the
 // rounding test allows 2^-63.
 constexpr double atanFastBound = 0x1p-63;
 
-// a = hi + lo with hi of at most 47 significant bits and lo of at most 6.
-DD split6(double a)
+// atan(Y/X) = atan c + atan d from the numerator Y - c X and the denominator
+// X + c Y (each hi + lo), placed by the octant: the table holds T = atan c,
+// pi/2 - atan c, pi - atan c and pi/2 + atan c as double-doubles (2^-106 of
+// T), and atan d is added to T or taken from it at once, in one exact fast
+// two-sum (|T| >= 1/64 > |d|, or T = 0) and one rounded sum of the low parts
+// (2^-105 of the result, |T| >= pi/4 in the three placed octants), within the
+// 2^-104 the placing is allowed above. The dividend's and divisor's high
+// parts are split in the two lanes of one vector for their exact product.
+FAST_INLINE DD atan_of_quotient(DD num, DD den, int i, bool swapped, bool negX)
 {
-    const double c = 65.0 * a;  // 2^6 + 1
-    const double h = c - (c - a);
-    return {h, a - h};
-}
-
-// The angle of (X, Y) placed by its octant: swapped means that the vector was
-// (Y, X) (the angle counted from the y axis), negX that its x was negative;
-// hi + lo with |lo| at most half an ulp of hi.
-FAST_INLINE DD fast_angle(DD X, DD Y, bool swapped, bool negX)
-{
-    const double q = Y.hi / X.hi;
-    const int i = static_cast<int>(q * 64.0 + 0.4);
-    const double c = i * (1.0 / 64.0);
-    const DD xs = split6(X.hi);
-    const DD ys = split6(Y.hi);
-    const DD num = two_sum(Y.hi - c * xs.hi, (Y.lo - c * X.lo) - c * xs.lo);
-    DD den = fast_two_sum(X.hi, c * ys.hi);  // X >= c Y
-    den.lo += c * ys.lo + (X.lo + c * Y.lo);
     // d = num / den: the quotient of the high parts and the exact remainder
     const double dh = num.hi / den.hi;
-    const DD p = two_prod(dh, den.hi);
-    const double dl = ((((num.hi - p.hi) - p.lo) + num.lo) - dh * den.lo) / den.hi;
-    const double s = dh * dh;
-    const double* a = tab::fastAtanPoly;
-    const double cube = dh * s * (a[0] + s * (a[1] + s * (a[2] + s * a[3])));
-    const double* t = tab::atanOf64ths[i];
-    DD angle = fast_two_sum(t[0], dh);  // atan c >= 1/64 > |d|, or c = 0
-    angle.lo += (t[1] + dl) + cube;
-    // pi/2 - angle, pi/2 + angle, pi - angle or the angle itself
-    const double* base = swapped ? tab::halfPi : negX ? tab::pi : nullptr;
-    const double turn = swapped != negX ? -1.0 : 1.0;
-    if (base == nullptr) return fast_two_sum(angle.hi, angle.lo);
-    DD v = fast_two_sum(base[0], turn * angle.hi);
-    v.lo += base[1] + turn * angle.lo;
-    return fast_two_sum(v.hi, v.lo);
-}
-
-// The same for plain doubles 0 < Y <= X, the vector atan2 is given. With the
-// low parts zero, d and atan d are the values above (the terms dropped are
-// sums with a zero and products of one). The placing differs: the table holds
-// T = atan c, pi/2 - atan c, pi - atan c and pi/2 + atan c as double-doubles
-// (2^-106 of T), and atan d is added to T or taken from it at once, in one
-// exact fast two-sum and one rounded sum of the low parts (2^-105 of the
-// result, |T| >= pi/4 in the three placed octants). That stays within the
-// 2^-104 allowed for the placing above, and the bound is the same.
-FAST_INLINE DD fast_angle(double X, double Y, bool swapped, bool negX)
-{
-    const double q = Y / X;
-    const int i = static_cast<int>(q * 64.0 + 0.4);
-    const double c = i * (1.0 / 64.0);
-    // split6 of X and Y, and their parts times c, lane by lane
-    const Lanes xy = lanes(X, Y);
-    const Lanes c6 = 65.0 * xy;
-    const Lanes h = c6 - (c6 - xy);
-    const Lanes ch = c * h;
-    const Lanes cl = c * (xy - h);
-    const DD num = two_sum(Y - ch[0], -cl[0]);
-    DD den = fast_two_sum(X, ch[1]);  // X >= c Y
-    den.lo += cl[1];
-    const double dh = num.hi / den.hi;
-    // two_prod(dh, den.hi), both split in one vector
     const double ph = dh * den.hi;
     const Lanes w = lanes(dh, den.hi);
     const Lanes k = 134217729.0 * w;
@@ -1000,14 +958,51 @@ FAST_INLINE DD fast_angle(double X, double Y, bool swapped, bool negX)
     const double s = dh * dh;
     const double* a = tab::fastAtanPoly;
     const double cube = dh * s * (a[0] + s * (a[1] + s * (a[2] + s * a[3])));
-    // the table's angle already placed in the vector's octant, T = atan c,
-    // pi/2 - atan c, pi - atan c or pi/2 + atan c, and atan d added or taken
-    // away: |T| >= 1/64 > |d| (or T = 0)
     const double* t = tab::placedAtan[(swapped ? 65 : 0) + (negX ? 130 : 0) + i];
     const double turn = swapped != negX ? -1.0 : 1.0;
     DD v = fast_two_sum(t[0], turn * dh);
     v.lo += t[1] + turn * (dl + cube);
     return fast_two_sum(v.hi, v.lo);
+}
+
+// The angle of (X, Y) placed by its octant: swapped means that the vector was
+// (Y, X) (the angle counted from the y axis), negX that its x was negative;
+// hi + lo with |lo| at most half an ulp of hi. X and Y's high parts split in
+// the lanes of one vector (each as hi + lo with hi of at most 47 significant
+// bits and lo of at most 6, by 2^6 + 1), and their parts times c.
+FAST_INLINE DD fast_angle(DD X, DD Y, bool swapped, bool negX)
+{
+    const double q = Y.hi / X.hi;
+    const int i = static_cast<int>(q * 64.0 + 0.4);
+    const double c = i * (1.0 / 64.0);
+    const Lanes xy = lanes(X.hi, Y.hi);
+    const Lanes c6 = 65.0 * xy;
+    const Lanes h = c6 - (c6 - xy);
+    const Lanes ch = c * h;
+    const Lanes cl = c * (xy - h);
+    const DD num = two_sum(Y.hi - ch[0], (Y.lo - c * X.lo) - cl[0]);
+    DD den = fast_two_sum(X.hi, ch[1]);  // X >= c Y
+    den.lo += cl[1] + (X.lo + c * Y.lo);
+    return atan_of_quotient(num, den, i, swapped, negX);
+}
+
+// The same for plain doubles 0 < Y <= X, the vector atan2 is given: with the
+// low parts zero, every value is the one above (the terms dropped are sums
+// with a zero and products of one), and so is the bound.
+FAST_INLINE DD fast_angle(double X, double Y, bool swapped, bool negX)
+{
+    const double q = Y / X;
+    const int i = static_cast<int>(q * 64.0 + 0.4);
+    const double c = i * (1.0 / 64.0);
+    const Lanes xy = lanes(X, Y);
+    const Lanes c6 = 65.0 * xy;
+    const Lanes h = c6 - (c6 - xy);
+    const Lanes ch = c * h;
+    const Lanes cl = c * (xy - h);
+    const DD num = two_sum(Y - ch[0], -cl[0]);
+    DD den = fast_two_sum(X, ch[1]);
+    den.lo += cl[1];
+    return atan_of_quotient(num, den, i, swapped, negX);
 }
 
 bool fast_atan_domain(double big, double small)
@@ -1022,11 +1017,11 @@ bool fast_atan_domain(double big, double small)
 FAST_INLINE DD fast_acos_value(double x)
 {
     const double ax = std::fabs(x);
-    const DD sq = two_prod(ax, ax);
-    DD w = two_sum(1.0, -sq.hi);
+    const DD sq = {ax * ax, square_low(ax, ax * ax)};  // both exact: the values two_prod gives
+    DD w = fast_two_sum(1.0, -sq.hi);
     w = fast_two_sum(w.hi, w.lo - sq.lo);  // |x^2 - sq.hi| <= 2^-54 is below a quarter of 1 - x^2
     const double root = __builtin_sqrt(w.hi);
-    const DD rr = two_prod(root, root);
+    const DD rr = {root * root, square_low(root, root * root)};
     const DD Y = fast_two_sum(root, (((w.hi - rr.hi) - rr.lo) + w.lo) / (2.0 * root));
     const DD X = {ax, 0.0};
     const bool swapped = Y.hi > ax;
@@ -1219,15 +1214,6 @@ double hypot_dd(double x, double y, bool forceAccurate);
 // roundings cost 2^-104.3 r instead of 2^-106, and with them the value is
 // still within the 2^-100 of r that the test allows.
 constexpr double hypotFastBound = 0x1p-100;
-
-// a^2 - a*a for |a| <= 2^500, exact when a*a >= 2^-916 (Dekker's product of
-// a double with itself: the halves' own products and twice their cross
-// product are exact, and so is each partial sum).
-FAST_INLINE double square_low(double a, double p)
-{
-    const DD h = split(a);
-    return ((h.hi * h.hi - p) + (h.hi + h.hi) * h.lo) + h.lo * h.lo;
-}
 
 // The squares of x and y are taken in the two lanes of one vector, and so
 // are their low parts, square_low's operations lane by lane.
