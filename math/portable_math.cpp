@@ -924,11 +924,13 @@ TD atan_refine(TD X, TD Y, DD a)
 // atan d = d + d^3 p(d^2) with p the Taylor series to d^9 (leaving out
 // 2^-77.6, below 2^-70.9 of |d|). Errors of the angle, relative to |d|:
 //   - d^3 p (below 2^-15.1 |d|) in double, 5 u: 2^-65.8; the low part of d
-//     left out of it: d^2 |d_lo| <= 2^-66.4; the rounded 1/3: 2^-68.1;
+//     left out of it: d^2 |d_lo| <= 2^-64.9 (|d_lo| <= 3.01 u |d|, the
+//     rounded quotient of high parts each within u of its double-double);
+//     the rounded 1/3: 2^-68.1;
 //   - the two roundings adding the low parts: 2 x 2^-68.1 (and 2^-104 of the
 //     angle); the table's atan c: 2^-106 of it; the series: 2^-70.9.
-// Together below 2^-64.6 |d|, and |d| is at most the angle (|d| <= 0.67
-// atan(Y/X) for i >= 1, atan d >= d (1 - d^2/3) for i = 0): 2^-64.5 of the
+// Together below 2^-64 |d|, and |d| is at most the angle (|d| <= 0.67
+// atan(Y/X) for i >= 1, atan d >= d (1 - d^2/3) for i = 0): 2^-64 of the
 // angle. Placing it as pi/2 -+ angle or pi - angle (the table's angle placed
 // so, to 2^-106 of it, below; at least pi/4 there, against the octant's
 // angle of at most pi/4) adds 2^-104. Combined with
@@ -936,25 +938,26 @@ TD atan_refine(TD X, TD Y, DD a)
 // rounding test allows 2^-63.
 constexpr double atanFastBound = 0x1p-63;
 
-// atan(Y/X) = atan c + atan d from the numerator Y - c X and the denominator
-// X + c Y (each hi + lo), placed by the octant: the table holds T = atan c,
-// pi/2 - atan c, pi - atan c and pi/2 + atan c as double-doubles (2^-106 of
-// T), and atan d is added to T or taken from it at once, in one exact fast
-// two-sum (|T| >= 1/64 > |d|, or T = 0) and one rounded sum of the low parts
-// (2^-105 of the result, |T| >= pi/4 in the three placed octants), within the
-// 2^-104 the placing is allowed above. The dividend's and divisor's high
-// parts are split in the two lanes of one vector for their exact product.
-FAST_INLINE DD atan_of_quotient(DD num, DD den, int i, bool swapped, bool negX)
+// dh times b as ph + pl exactly (Dekker's product, both split in the two
+// lanes of one vector).
+FAST_INLINE DD product_in_lanes(double a, double b)
 {
-    // d = num / den: the quotient of the high parts and the exact remainder
-    const double dh = num.hi / den.hi;
-    const double ph = dh * den.hi;
-    const Lanes w = lanes(dh, den.hi);
+    const double p = a * b;
+    const Lanes w = lanes(a, b);
     const Lanes k = 134217729.0 * w;
     const Lanes wh = k - (k - w);
     const Lanes wl = w - wh;
-    const double pl = ((wh[0] * wh[1] - ph) + wh[0] * wl[1] + wl[0] * wh[1]) + wl[0] * wl[1];
-    const double dl = ((((num.hi - ph) - pl) + num.lo) - dh * den.lo) / den.hi;
+    return {p, ((wh[0] * wh[1] - p) + wh[0] * wl[1] + wl[0] * wh[1]) + wl[0] * wl[1]};
+}
+
+// atan(Y/X) = atan c + atan d from d = dh + dl, placed by the octant: the
+// table holds T = atan c, pi/2 - atan c, pi - atan c and pi/2 + atan c as
+// double-doubles (2^-106 of T), and atan d is added to T or taken from it at
+// once, in one exact fast two-sum (|T| >= 1/64 > |d|, or T = 0) and one
+// rounded sum of the low parts (2^-105 of the result, |T| >= pi/4 in the
+// three placed octants), within the 2^-104 the placing is allowed above.
+FAST_INLINE DD atan_placed(double dh, double dl, int i, bool swapped, bool negX)
+{
     const double s = dh * dh;
     const double* a = tab::fastAtanPoly;
     const double cube = dh * s * (a[0] + s * (a[1] + s * (a[2] + s * a[3])));
@@ -983,12 +986,21 @@ FAST_INLINE DD fast_angle(DD X, DD Y, bool swapped, bool negX)
     const DD num = two_sum(Y.hi - ch[0], (Y.lo - c * X.lo) - cl[0]);
     DD den = fast_two_sum(X.hi, ch[1]);  // X >= c Y
     den.lo += cl[1] + (X.lo + c * Y.lo);
-    return atan_of_quotient(num, den, i, swapped, negX);
+    // d = num / den: the quotient of the high parts and the exact remainder
+    const double dh = num.hi / den.hi;
+    const DD p = product_in_lanes(dh, den.hi);
+    const double dl = ((((num.hi - p.hi) - p.lo) + num.lo) - dh * den.lo) / den.hi;
+    return atan_placed(dh, dl, i, swapped, negX);
 }
 
-// The same for plain doubles 0 < Y <= X, the vector atan2 is given: with the
-// low parts zero, every value is the one above (the terms dropped are sums
-// with a zero and products of one), and so is the bound.
+// The same for plain doubles 0 < Y <= X, the vector atan2 is given, where the
+// numerator is left as the two exact terms A = Y - c X_47 and B = c X_6
+// instead of their two-sum: dh is the quotient of A - B rounded (3.01 u of d,
+// as above), and the remainder (A - dh Dh) - B - dh Dl is exact but for its
+// roundings. A - dh Dh is exact by Sterbenz unless |B| > |A|/4, and then the
+// remainder's four roundings cost at most 40 u |B| <= 40 u 2^-47 c X, which
+// moves d by 2^-94.7 c, 2^-94.3 of the angle (atan c >= 0.78 c): nothing
+// against the bound. The low parts zero, the denominator is the one above.
 FAST_INLINE DD fast_angle(double X, double Y, bool swapped, bool negX)
 {
     const double q = Y / X;
@@ -999,10 +1011,14 @@ FAST_INLINE DD fast_angle(double X, double Y, bool swapped, bool negX)
     const Lanes h = c6 - (c6 - xy);
     const Lanes ch = c * h;
     const Lanes cl = c * (xy - h);
-    const DD num = two_sum(Y - ch[0], -cl[0]);
+    const double A = Y - ch[0];
+    const double B = cl[0];
     DD den = fast_two_sum(X, ch[1]);
     den.lo += cl[1];
-    return atan_of_quotient(num, den, i, swapped, negX);
+    const double dh = (A - B) / den.hi;
+    const DD p = product_in_lanes(dh, den.hi);
+    const double dl = ((((A - p.hi) - p.lo) - B) - dh * den.lo) / den.hi;
+    return atan_placed(dh, dl, i, swapped, negX);
 }
 
 bool fast_atan_domain(double big, double small)
@@ -1080,16 +1096,16 @@ double atan2_dd(double y, double x, bool forceAccurate)
 // 1 + x are exact double-doubles, so the second coordinate has the relative
 // error of one product and one square root even next to x = +-1.
 // Outside the fast path's domain the double-double path takes NaN, zeros,
-// infinities and the tiny quotients; the diagonals, which it answers at
-// once, skip the fast path too.
+// infinities and the tiny quotients. The diagonals take the fast path too:
+// d = 0 there and the value is the table's angle.
 double atan2_impl(double y, double x, bool forceAccurate)
 {
     const double ax = std::fabs(x);
     const double ay = std::fabs(y);
     const bool swapped = ay > ax;
-    const double big = swapped ? ay : ax;
-    const double small = swapped ? ax : ay;
-    if (!forceAccurate && ax != ay && fast_atan_domain(big, small)) {
+    const double big = ax < ay ? ay : ax;
+    const double small = ax < ay ? ax : ay;
+    if (!forceAccurate && fast_atan_domain(big, small)) {
         double out;
         if (decided(fast_angle(big, small, swapped, std::signbit(x)), atanFastBound, out))
             return std::signbit(y) ? -out : out;
@@ -1357,7 +1373,7 @@ FastValue atan2_fast(double y, double x)
     const bool swapped = ay > ax;
     const double big = swapped ? ay : ax;
     const double small = swapped ? ax : ay;
-    if (is_nan(x) || is_nan(y) || ax == ay || !fast_atan_domain(big, small)) return {0.0, 0.0, 0.0};
+    if (is_nan(x) || is_nan(y) || !fast_atan_domain(big, small)) return {0.0, 0.0, 0.0};
     const DD v = fast_angle(big, small, swapped, std::signbit(x));
     const double sign = std::signbit(y) ? -1.0 : 1.0;
     return {sign * v.hi, sign * v.lo, atanFastBound};
