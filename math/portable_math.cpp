@@ -7,8 +7,9 @@
 // test decides whether every value within that error rounds to the same
 // double, and then that double is the result (about 999 calls in 1,000;
 // the checking tool measures the fast values' errors against MPFR and has
-// seen at most 2^-65.6 over 10^6 calls of each). Otherwise, and for hypot
-// from the start, the result is computed as a double-double (an unevaluated
+// seen at most 2^-65.4 over 10^6 calls of each). hypot's fast path corrects
+// the double root by the residual of exact squares, within 2^-100, and is
+// decided the same way. Otherwise the result is computed as a double-double (an unevaluated
 // sum hi + lo of two doubles, about 106 bits) whose relative error stays
 // below 2^-100, then rounded once. When that value lies so near the middle between
 // two doubles that an error of 2^-100 could carry it across, the result is
@@ -19,7 +20,8 @@
 // 2^-140 of a midpoint; this code does not prove it. All of it is plain
 // IEEE double addition, subtraction, multiplication, division and square
 // root, each correctly rounded by the hardware, so the bits are the same on every platform that evaluates
-// doubles as doubles. Products are split with Veltkamp's constant 2^27 + 1
+// doubles as doubles (the fast paths do some of it on the two lanes of an
+// SSE2 vector, each lane rounded as a double). Products are split with Veltkamp's constant 2^27 + 1
 // and multiplied exactly by Dekker's method: no fused multiply-add, which on
 // some targets is a library routine or an x87 instruction.
 //

@@ -14,9 +14,10 @@
 //       the largest relative errors the forced runs saw: of the
 //       double-double results (against the triple-double ones) and of the
 //       triple-double ones (against MPFR at 400 bits); not for hypot, whose
-//       exact check has neither, nor a fast path apart from its
-//       double-double one. Exit status 1 if any result is wrong or a fast
-//       value's error exceeds its bound.
+//       exact check has neither. Then COUNT/20 arguments per function near
+//       the border of the fast path's rounding test (run_border). Exit
+//       status 1 if any result is wrong or a fast value's error exceeds its
+//       bound.
 //   portable_math_check cases
 //       prints the table of hard cases (tests/data/portable_math_cases.h).
 //   portable_math_check verify-cases
@@ -270,6 +271,66 @@ Args draw(const std::string& f, Rng& g, bool beyond)
     }
 }
 
+// How far hi + lo lies from the nearest midpoint between two doubles, in
+// units of |hi|: half the gap on lo's side less |lo| (|lo| about an ulp or
+// less).
+double midpoint_distance(double hi, double lo)
+{
+    const double toward = lo > 0 ? INFINITY : -INFINITY;
+    const double halfGap = std::fabs(std::nextafter(hi, toward) - hi) / 2;
+    return std::fabs(halfGap - std::fabs(lo)) / std::fabs(hi);
+}
+
+// Arguments whose fast value lies within four times its bound of a midpoint,
+// where the rounding test decides one way or the other (drawn by rejection
+// from the ordinary draws), and for hypot exact midpoints (a^2 + b^2 = c^2
+// with c odd of 54 bits, from Pythagorean triples, at random scales), which
+// its test must send on: each result against MPFR. Exit status 1 if any is
+// wrong, or too few were found to test the border.
+int run_border(long count, std::uint64_t seed)
+{
+    std::printf("\nnear the fast path's rounding test border (within 4 bounds of a midpoint):\n");
+    std::printf("%-6s %9s %9s %8s %6s\n", "", "drawn", "near", "past fast", "wrong");
+    int failed = 0;
+    for (const char* name : {"sin", "cos", "tan", "atan2", "acos", "hypot"}) {
+        Rng g{seed * 0x2545f4914f6cdd1dull + std::hash<std::string>{}(name)};
+        const std::string f = name;
+        long drawn = 0, near = 0, wrong = 0;
+        const unsigned long before = seen.stage1;
+        while (near < count && drawn < count * 2000) {
+            ++drawn;
+            Args x{0, 0};
+            if (f == "hypot") {
+                const std::int64_t m = (std::int64_t{1} << 26) + static_cast<std::int64_t>(g.next() % (1u << 25));
+                std::int64_t n = static_cast<std::int64_t>(g.next() % static_cast<std::uint64_t>(m));
+                if ((m + n) % 2 == 0) ++n;  // c = m^2 + n^2 odd
+                const std::int64_t a = m * m - n * n;
+                const std::int64_t b = 2 * m * n;
+                const std::int64_t c = m * m + n * n;
+                if (a <= 0 || a >= (std::int64_t{1} << 53) || b >= (std::int64_t{1} << 53) ||
+                    c < (std::int64_t{1} << 53) || c >= (std::int64_t{1} << 54))
+                    continue;
+                const int e = static_cast<int>(g.next() % 580) - 340;  // the squares within the fast domain
+                x = {std::ldexp(static_cast<double>(a), e), g.sign() * std::ldexp(static_cast<double>(b), e)};
+            } else {
+                x = draw(f, g, false);
+                const d::FastValue v = fast(f, x.a, x.b);
+                if (v.bound == 0 || midpoint_distance(v.hi, v.lo) > 4 * v.bound) continue;
+            }
+            ++near;
+            const double got = ours(name, x.a, x.b, false);
+            const double correct = reference(name, x.a, x.b, MPFR_RNDN);
+            if (!same(got, correct)) {
+                if (wrong < 5) std::printf("  %s(%a, %a) = %a, correctly rounded %a\n", name, x.a, x.b, got, correct);
+                ++wrong;
+            }
+        }
+        std::printf("%-6s %9ld %9ld %8lu %6ld\n", name, drawn, near, seen.stage1 - before, wrong);
+        if (wrong || near < count) failed = 1;
+    }
+    return failed;
+}
+
 int run_random(long count, std::uint64_t seed)
 {
     const char* names[] = {"sin", "cos", "tan", "atan2", "acos", "hypot"};
@@ -363,7 +424,7 @@ int run_random(long count, std::uint64_t seed)
         std::fflush(stdout);
         if (wrong || unfaithful || forcedWrong || overBound) failed = 1;
     }
-    return failed;
+    return failed | run_border(count / 20, seed);
 }
 
 // ---------------------------------------------------------------------------
