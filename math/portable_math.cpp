@@ -641,6 +641,7 @@ struct FastReduced {
     DD S, C, t;
     double sm, cm1;
     int quadrant;
+    int row;  // of j in sinCosLanes
 };
 
 // The fast paths are inlined into their callers, so that their parts stay
@@ -665,7 +666,7 @@ FAST_INLINE FastReduced fast_reduce(double x)
     const double* sp = tab::fastSinPoly;
     const double cm1 = z * (cp[0] + z * (cp[1] + z * cp[2]));
     const double sm = t.hi * z * (sp[0] + z * (sp[1] + z * sp[2]));
-    return {S, C, t, sm, cm1, static_cast<int>(k) & 3};
+    return {S, C, t, sm, cm1, static_cast<int>(k) & 3, static_cast<int>(jf) + (tab::tableEntries - 1)};
 }
 
 // sin r and cos r, each hi + lo with |lo| at most half an ulp of hi.
@@ -756,20 +757,28 @@ FAST_INLINE Lanes lanes(double a, double b)
     return v;
 }
 
+FAST_INLINE Lanes load_lanes(const double* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 FAST_INLINE LanesDD fast_sin_cos_r(const FastReduced& v)
 {
-    const Lanes A = lanes(v.S.hi, v.C.hi);
-    const Lanes Alo = lanes(v.S.lo, v.C.lo);
-    const Lanes B = lanes(v.C.hi, -v.S.hi);
-    const Lanes Blo = lanes(v.C.lo, -v.S.lo);
+    // the table's row holds the lanes as they are needed, B split already
+    const double* row = tab::sinCosLanes[v.row];
+    const Lanes A = load_lanes(row);
+    const Lanes Alo = load_lanes(row + 2);
+    const Lanes B = load_lanes(row + 4);
+    const Lanes Blo = load_lanes(row + 6);
+    const Lanes bh = load_lanes(row + 8);
+    const Lanes bl = load_lanes(row + 10);
     const DD ts = split(v.t.hi);
     const Lanes th = lanes(ts.hi, ts.hi);
     const Lanes tl = lanes(ts.lo, ts.lo);
     // B t as p + e, Dekker's product lane by lane
     const Lanes p = B * v.t.hi;
-    const Lanes cb = 134217729.0 * B;
-    const Lanes bh = cb - (cb - B);
-    const Lanes bl = B - bh;
     const Lanes e = (((bh * th - p) + bh * tl) + bl * th) + bl * tl;
     const Lanes sum = A + p;  // |A| > |B t|, as in the scalar sums
     Lanes lo = p - (sum - A);

@@ -85,8 +85,8 @@ def emit(s=""):
     lines.append(s)
 
 
-def emit_array(name, rows, per_row):
-    emit(f"constexpr double {name}[][{per_row}] = {{")
+def emit_array(name, rows, per_row, prefix=""):
+    emit(f"{prefix}constexpr double {name}[][{per_row}] = {{")
     for row in rows:
         emit("    {" + ", ".join(hexd(v) for v in row) + "},")
     emit("};")
@@ -145,6 +145,24 @@ sincos_rows = []
 for j in range(ENTRIES):
     a = mpf(j) / STEP
     sincos_rows.append(parts(mpmath.sin(a), 2) + parts(mpmath.cos(a), 2))
+
+# The same for the fast path of sine and cosine together, j = -51..51, laid
+# out as the lanes of its vectors: (S, C), their low parts, (C, -S), their
+# low parts, and the halves of (C, -S) by Veltkamp's split with 2^27 + 1 (in
+# Python's doubles, which round as C++'s do).
+def veltkamp(b):
+    c = 134217729.0 * b
+    h = c - (c - b)
+    return h, b - h
+
+
+sincos_lane_rows = []
+for j in range(-(ENTRIES - 1), ENTRIES):
+    a = mpf(j) / STEP
+    sh, sl = parts(mpmath.sin(a), 2)
+    ch, cl = parts(mpmath.cos(a), 2)
+    (bh0, bl0), (bh1, bl1) = veltkamp(ch), veltkamp(-sh)
+    sincos_lane_rows.append([sh, ch, sl, cl, ch, -sh, cl, -sl, bh0, bh1, bl0, bl1])
 
 # The arctangent table: at each point, the sine and cosine rounded to one
 # double each, and the angle those two doubles define exactly.
@@ -310,6 +328,11 @@ emit("constexpr int tableEntries = %d;" % ENTRIES)
 emit("")
 emit("// sin(j/64) and cos(j/64), each as two doubles (hi, lo).")
 emit_array("sinCos", sincos_rows, 4)
+emit("")
+emit("// For j = -%d..%d (row j + %d), with S, C = sin, cos(j/64) as hi + lo: S.hi," % (ENTRIES - 1, ENTRIES - 1, ENTRIES - 1))
+emit("// C.hi, S.lo, C.lo, C.hi, -S.hi, C.lo, -S.lo, then C.hi and -S.hi split in")
+emit("// halves of 26 bits (Veltkamp, 2^27 + 1): high, high, low, low.")
+emit_array("sinCosLanes", sincos_lane_rows, 12, "alignas(16) ")
 emit("")
 emit("// s = sin(i/64) and c = cos(i/64) rounded to one double each, and the")
 emit("// angle atan2(s, c) of that pair of doubles as two doubles.")
