@@ -624,12 +624,15 @@ double trig_dd(Trig f, double x, bool forceAccurate)
 constexpr double sinCosFastBound = 0x1p-63;
 constexpr double tanFastBound = 0x1p-62;
 
-// The double nearest to hi + lo (|lo| at most half an ulp of hi) when every
-// value within bound |hi| of it has that same nearest double: rounding is
-// monotonic, so the two ends of the interval decide.
+// The double nearest to hi + lo when every value within bound |hi| of it has
+// that same nearest double: rounding is monotonic, so the two ends of the
+// interval decide. Each end rounds lo +- the bound first, which costs u |lo|
+// more: 2^-106 of hi where lo is at most half an ulp of hi, 2^-68 where it is
+// below 2^-15 of it (the angles, whose errors stay below 2^-64 against their
+// bound of 2^-63).
 bool decided(DD v, double bound, double& out)
 {
-    const double e = std::fabs(v.hi) * bound;
+    const double e = v.hi * bound;  // with hi's sign, which only exchanges the two ends
     const double below = v.hi + (v.lo - e);
     out = v.hi + (v.lo + e);
     return below == out;
@@ -975,13 +978,13 @@ FAST_INLINE DD atan_placed(double dh, double dl, int i, bool swapped, bool negX)
     const double* t = tab::placedAtan[(swapped ? 65 : 0) + (negX ? 130 : 0) + i];
     const double turn = swapped != negX ? -1.0 : 1.0;
     DD v = fast_two_sum(t[0], turn * dh);
-    v.lo += t[1] + turn * (dl + cube);
-    return fast_two_sum(v.hi, v.lo);
+    v.lo += t[1] + turn * (dl + cube);  // below 2^-15 of hi (cube is), enough for the rounding test
+    return v;
 }
 
 // The angle of (X, Y) placed by its octant: swapped means that the vector was
 // (Y, X) (the angle counted from the y axis), negX that its x was negative;
-// hi + lo with |lo| at most half an ulp of hi. X and Y's high parts split in
+// hi + lo with |lo| below 2^-15 of hi. X and Y's high parts split in
 // the lanes of one vector (each as hi + lo with hi of at most 47 significant
 // bits and lo of at most 6, by 2^6 + 1), and their parts times c.
 FAST_INLINE DD fast_angle(DD X, DD Y, bool swapped, bool negX)
@@ -1119,7 +1122,7 @@ double atan2_impl(double y, double x, bool forceAccurate)
     if (!forceAccurate && fast_atan_domain(big, small)) {
         double out;
         if (decided(fast_angle(big, small, swapped, std::signbit(x)), atanFastBound, out))
-            return std::signbit(y) ? -out : out;
+            return std::copysign(out, y);  // out > 0
         report("atan2", 1);
     }
     return atan2_dd(y, x, forceAccurate);
@@ -1246,7 +1249,7 @@ constexpr double hypotFastBound = 0x1p-100;
 // are their low parts, square_low's operations lane by lane.
 FAST_INLINE DD fast_hypot_value(Lanes v, Lanes p, double s)
 {
-    const double big = p[0] < p[1] ? p[1] : p[0];
+    const double big = p[0] > p[1] ? p[0] : p[1];
     const double small = p[0] < p[1] ? p[0] : p[1];
     const double sumLow = small - (s - big);
     const Lanes c = 134217729.0 * v;

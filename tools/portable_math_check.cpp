@@ -272,10 +272,12 @@ Args draw(const std::string& f, Rng& g, bool beyond)
 }
 
 // How far hi + lo lies from the nearest midpoint between two doubles, in
-// units of |hi|: half the gap on lo's side less |lo| (|lo| about an ulp or
-// less).
-double midpoint_distance(double hi, double lo)
+// units of |hi|: half the gap on lo's side less |lo|, once lo is brought
+// within half an ulp of hi (|lo| < |hi|).
+double midpoint_distance(double high, double low)
 {
+    const double hi = high + low;
+    const double lo = low - (hi - high);
     const double toward = lo > 0 ? INFINITY : -INFINITY;
     const double halfGap = std::fabs(std::nextafter(hi, toward) - hi) / 2;
     return std::fabs(halfGap - std::fabs(lo)) / std::fabs(hi);
