@@ -767,6 +767,11 @@ FAST_INLINE Lanes load_lanes(const double* p)
     return v;
 }
 
+// Normalized, each lo is at most half an ulp of its hi, as the division for
+// tan needs; otherwise lo is left below 2^-14 of hi (the polynomial terms),
+// enough for the rounding test (2^-67 of hi against the 2^-63.8 and 2^-64.4
+// of sin r and cos r, within their bound of 2^-63).
+template <bool normalized>
 FAST_INLINE LanesDD fast_sin_cos_r(const FastReduced& v)
 {
     // the table's row holds the lanes as they are needed, B split already
@@ -786,6 +791,7 @@ FAST_INLINE LanesDD fast_sin_cos_r(const FastReduced& v)
     const Lanes sum = A + p;  // |A| > |B t|, as in the scalar sums
     Lanes lo = p - (sum - A);
     lo += ((((e + Alo) + B * v.t.lo) + Blo * v.t.hi) + B * v.sm) + A * v.cm1;
+    if (!normalized) return {sum, lo};
     const Lanes hi = sum + lo;
     return {hi, lo - (hi - sum)};
 }
@@ -822,7 +828,7 @@ SinCosTan sin_cos_tan(double x)
     if (std::fabs(x) < 0x1p-27) return {x, 1.0, x};  // the three shortcuts, the axis direction 0 among them
     if (!fast_trig_domain(std::fabs(x))) return {trig(Trig::Sin, x), trig(Trig::Cos, x), trig(Trig::Tan, x)};
     const FastReduced v = fast_reduce(x);
-    const LanesDD r = fast_sin_cos_r(v);
+    const LanesDD r = fast_sin_cos_r<true>(v);
     Lanes sc;
     const int certain = decided_lanes(place_sin_cos(r, v.quadrant), sinCosFastBound, sc);
     SinCosTan out = {sc[0], sc[1], 0.0};
@@ -842,7 +848,7 @@ SinCos sin_cos(double x)
     if (!fast_trig_domain(std::fabs(x))) return {trig(Trig::Sin, x), trig(Trig::Cos, x)};
     const FastReduced v = fast_reduce(x);
     Lanes sc;
-    const int certain = decided_lanes(place_sin_cos(fast_sin_cos_r(v), v.quadrant), sinCosFastBound, sc);
+    const int certain = decided_lanes(place_sin_cos(fast_sin_cos_r<false>(v), v.quadrant), sinCosFastBound, sc);
     if (certain == 3) return {sc[0], sc[1]};
     SinCos out = {sc[0], sc[1]};
     if (!(certain & 1)) out.sin = trig_after_fast(Trig::Sin, x);
