@@ -1116,8 +1116,8 @@ double atan2_dd(double y, double x, bool forceAccurate)
 // 1 + x are exact double-doubles, so the second coordinate has the relative
 // error of one product and one square root even next to x = +-1.
 // Outside the fast path's domain the double-double path takes NaN, zeros,
-// infinities and the tiny quotients. The diagonals take the fast path too:
-// d = 0 there and the value is the table's angle.
+// infinities and the tiny quotients; the diagonals, which it answers at
+// once, skip the fast path too.
 double atan2_impl(double y, double x, bool forceAccurate)
 {
     const double ax = std::fabs(x);
@@ -1125,7 +1125,7 @@ double atan2_impl(double y, double x, bool forceAccurate)
     const bool swapped = ay > ax;
     const double big = ax < ay ? ay : ax;
     const double small = ax < ay ? ax : ay;
-    if (!forceAccurate && fast_atan_domain(big, small)) {
+    if (!forceAccurate && ax != ay && fast_atan_domain(big, small)) {
         double out;
         if (decided(fast_angle(big, small, swapped, std::signbit(x)), atanFastBound, out))
             return std::copysign(out, y);  // out > 0
@@ -1393,7 +1393,7 @@ FastValue atan2_fast(double y, double x)
     const bool swapped = ay > ax;
     const double big = swapped ? ay : ax;
     const double small = swapped ? ax : ay;
-    if (is_nan(x) || is_nan(y) || !fast_atan_domain(big, small)) return {0.0, 0.0, 0.0};
+    if (is_nan(x) || is_nan(y) || ax == ay || !fast_atan_domain(big, small)) return {0.0, 0.0, 0.0};
     const DD v = fast_angle(big, small, swapped, std::signbit(x));
     const double sign = std::signbit(y) ? -1.0 : 1.0;
     return {sign * v.hi, sign * v.lo, atanFastBound};
