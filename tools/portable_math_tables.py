@@ -285,8 +285,8 @@ fast_atan = [dbl(Q((-1) ** (k + 1), 2 * k + 3)) for k in range(4)]
 fast_atan_rest = FAST_D ** 11 / 11
 # atan(i/64), i = 0..64, as two doubles each.
 ATAN64 = 65
-atan64_rows = [parts(mpmath.atan(mpf(i) / 64), 2) for i in range(ATAN64)]
-# The same angles placed in the other octants: pi/2 - a, pi - a, pi/2 + a.
+# atan(i/64) and the same angles placed in the other octants: pi/2 - a,
+# pi - a, pi/2 + a.
 placed_atan_rows = [parts(base + sign * mpmath.atan(mpf(i) / 64), 2)
                     for base, sign in ((0, 1), (half_pi, -1), (pi, -1), (half_pi, 1))
                     for i in range(ATAN64)]
@@ -374,9 +374,6 @@ emit("// leaving out below 2^%.1f (all absolute)." % log2q(fast_atan_rest))
 emit("constexpr double fastSinPoly[3] = {" + ", ".join(hexd(v) for v in fast_sin) + "};")
 emit("constexpr double fastCosPoly[3] = {" + ", ".join(hexd(v) for v in fast_cos) + "};")
 emit("constexpr double fastAtanPoly[4] = {" + ", ".join(hexd(v) for v in fast_atan) + "};")
-emit("")
-emit("// atan(i/64), i = 0..64, as two doubles (hi, lo).")
-emit_array("atanOf64ths", atan64_rows, 2)
 emit("")
 emit("// a = atan(i/64), then pi/2 - a, pi - a and pi/2 + a, i = 0..64 in each")
 emit("// (the vector's angle from the octant's one), as two doubles (hi, lo).")
