@@ -8,8 +8,10 @@
 // platform; beyond the range of double +-inf, below it +-0.
 #pragma once
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The white space of the C locale: space, \t, \n, \v, \f and \r. The number
 // rule and the layer group's hexadecimal number skip it before reading.
@@ -106,6 +108,296 @@ private:
     NumberState state_ = NumberState::Start;
 };
 
+// The one-pass reading of a number in a single piece of text, inline where
+// the exchange file's reader takes its numbers.
+namespace number_detail {
+
+// Eight characters at p as one integer, the first in its lowest byte (every
+// platform of the tool stores integers little-endian).
+inline std::uint64_t eight_characters(const char* p)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+constexpr std::uint64_t eightZeros = 0x3030303030303030ULL;  // "00000000"
+constexpr std::uint64_t highNibbles = 0xF0F0F0F0F0F0F0F0ULL;
+
+// Up to eight characters at p as one integer, those before end, with zero
+// bytes, which are no digit, past it; the text may be read from `from` on
+// (from <= p <= end). Near end, eight characters that end there moved down,
+// or two runs of four, or one at a time.
+inline std::uint64_t characters_before(const char* from, const char* p, const char* end)
+{
+    const std::ptrdiff_t left = end - p;
+    if (left >= 8) return eight_characters(p);
+    const int past = 4 * static_cast<int>(8 - left);  // 8 (8 - left) in two shifts: defined for left = 0
+    if (end - from >= 8) return (eight_characters(end - 8) >> past) >> past;
+    if (left >= 4) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, p, sizeof low);
+        std::memcpy(&high, end - 4, sizeof high);
+        return low | static_cast<std::uint64_t>(high) << (8 * (left - 4));
+    }
+    std::uint64_t v = 0;
+    for (std::ptrdiff_t i = 0; i < left; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    return v;
+}
+
+// The eight characters of v less '0' each, as one integer: each digit
+// becomes its value in its byte. A byte below '0' borrows from the bytes
+// after it, which then no longer hold their characters' offsets; those
+// before it are untouched.
+inline std::uint64_t digit_offsets(std::uint64_t v)
+{
+    return v - eightZeros;
+}
+
+// The count of leading digits among eight characters whose offsets are t
+// (8 when all are digits). A byte is a digit when its offset is below 10:
+// the top bit of the offset tells those of 0x80 and above, that of the
+// offset plus 0x76 those of 10 to 0x7F. The bytes before the first that is
+// no digit neither borrow nor carry, so that byte is told rightly, and it is
+// the first flagged.
+inline int leading_digit_count(std::uint64_t t)
+{
+    const std::uint64_t flags = (t | (t + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    return flags == 0 ? 8 : __builtin_ctzll(flags) / 8;
+}
+
+// The value of the first count digits (0 to 8) of the offsets t, the first
+// the most significant: the digits moved to the last places with zeros
+// before them, then neighbouring digits combined into pairs, pairs into
+// fours, fours into the eight, each step one multiplication: x (10 2^8 + 1)
+// adds ten times each byte to the byte above it, where no sum passes 99,
+// and the shift takes the sums down into the even bytes; likewise
+// x (100 2^16 + 1) in 16-bit lanes and x (10000 2^32 + 1) in the two halves.
+// The move is two shifts so that no digit at all (a shift by 64) is defined
+// too.
+inline std::uint64_t leading_digit_value(std::uint64_t t, int count)
+{
+    const int half = 32 - 4 * count;
+    t = (t << half) << half;
+    t = ((t * (10 * 0x100ULL + 1)) >> 8) & 0x00FF00FF00FF00FFULL;
+    t = ((t * (100 * 0x10000ULL + 1)) >> 16) & 0x0000FFFF0000FFFFULL;
+    return (t * (10000 * 0x100000000ULL + 1)) >> 32;
+}
+
+// The digits of the numbers valued exactly, in all: as one integer they
+// stay below 10^19 < 2^64.
+constexpr int longDigits = 19;
+
+// The powers of ten up to 10^8, to append up to eight digits to a value.
+constexpr std::uint64_t digitScales[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The powers of ten that are doubles exactly.
+constexpr double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Integers up to 2^53 are doubles exactly.
+constexpr std::uint64_t exactIntegers = 1ULL << 53;
+
+#if defined(__SIZEOF_INT128__) && FLT_EVAL_METHOD == 0
+#define FILLET_LONG_DECIMALS 1  // w past 2^53 valued here
+// The powers of ten up to 10^19, all below 2^64, and the place of the top
+// bit of each.
+struct LongPower {
+    std::uint64_t value;
+    int topBit;
+};
+constexpr LongPower longPowers[20] = {
+    {1ULL, 0},
+    {10ULL, 3},
+    {100ULL, 6},
+    {1000ULL, 9},
+    {10000ULL, 13},
+    {100000ULL, 16},
+    {1000000ULL, 19},
+    {10000000ULL, 23},
+    {100000000ULL, 26},
+    {1000000000ULL, 29},
+    {10000000000ULL, 33},
+    {100000000000ULL, 36},
+    {1000000000000ULL, 39},
+    {10000000000000ULL, 43},
+    {100000000000000ULL, 46},
+    {1000000000000000ULL, 49},
+    {10000000000000000ULL, 53},
+    {100000000000000000ULL, 56},
+    {1000000000000000000ULL, 59},
+    {10000000000000000000ULL, 63},
+};
+
+// The quotient and remainder of the 128-bit integer high:low by d, where
+// high < d, so that the quotient fits 64 bits: on x86-64 the processor's own
+// division of a 128-bit dividend, elsewhere the compiler's.
+inline std::uint64_t divide_wide(std::uint64_t high, std::uint64_t low, std::uint64_t d, std::uint64_t& remainder)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    std::uint64_t q = 0;
+    __asm__("divq %[d]" : "=a"(q), "=d"(remainder) : "a"(low), "d"(high), [d] "r"(d) : "cc");
+    return q;
+#else
+    __extension__ typedef unsigned __int128 Wide;
+    const Wide n = (static_cast<Wide>(high) << 64) | low;
+    const std::uint64_t q = static_cast<std::uint64_t>(n / d);
+    remainder = low - q * d;
+    return q;
+#endif
+}
+
+// The double nearest w / 10^k (ties to even), 2^53 < w < 2^64, 1 <= k <= 19,
+// exactly: w is moved up to fill 64 bits and by as many more as 10^k has
+// bits less two, so that the integer quotient q lies in (2^61, 2^63) and
+// holds nine bits or more below the 53 kept; a remainder other than 0 is set
+// into its lowest bit, which then stands for everything below it and cannot
+// make a tie. Its conversion to double, from a signed type (q < 2^63), rounds
+// once, to nearest, and the scaling by a power of two is exact: the value
+// stays far above the smallest normal double.
+inline double exact_quotient(std::uint64_t w, int k)
+{
+    const LongPower d = longPowers[k];
+    const int up = __builtin_clzll(w);
+    const int more = d.topBit - 1;  // 2 to 62
+    const std::uint64_t top = w << up;
+    std::uint64_t remainder = 0;
+    std::uint64_t q = divide_wide(top >> (64 - more), top << more, d.value, remainder);
+    if (remainder != 0) q |= 1;
+    const std::uint64_t scale = static_cast<std::uint64_t>(1023 - up - more) << 52;  // 2^-(up + more)
+    double s = 0.0;
+    std::memcpy(&s, &scale, sizeof s);
+    return static_cast<double>(static_cast<std::int64_t>(q)) * s;
+}
+#endif
+
+// How the one pass below ends.
+enum class Pass : unsigned char {
+    Valued,   // value: the number's magnitude; stop: the character after it
+    General,  // stop: where its digits (or the point before them) begin, for the general conversion
+    None,     // no number: no digit after the sign
+};
+
+struct OnePass {
+    const char* stop;
+    double value;
+    bool negative;
+};
+
+// The number at p, the white space before it skipped, read and valued in one
+// pass, eight characters at a time: its sign, the run of integer digits, a
+// point and the run of fraction digits, each run's digits appended to the
+// integer w as they are found, and the character after them. Valued where it
+// has no exponent and at most 19 digits (a zero integer part not counted):
+// w, below 10^19 < 2^64, over 10^k, k the digits after the point. An integer
+// of up to 2^53 is a double itself, and where w <= 2^53 a fraction is one
+// division of two exact doubles (10^k for k <= 19 is one), rounded once to
+// nearest: the correctly rounded value. Past 2^53 an integer's conversion
+// rounds once on a 64-bit target, and a fraction's quotient is formed
+// exactly in integers. Where the compiler evaluates in a wider type that
+// single rounding is not assured, and the fractions go to the general
+// conversion; so do the numbers too long for w, those with an exponent, and,
+// without 128-bit integers, those whose w passes 2^53. The integers go
+// through a signed type: the conversion of an unsigned one adds a
+// correction, done in the x87 unit on 32-bit x86. A number that reaches end
+// ends there: the characters past end count as none. p < end.
+inline __attribute__((always_inline)) Pass one_pass(const char* p, const char* const end, OnePass& out)
+{
+    const char* const from = p;
+    out.negative = false;
+    if (*p == '-' || *p == '+') out.negative = *p++ == '-';
+    const char* const first = p;
+    out.stop = first;
+    std::uint64_t v = characters_before(from, p, end);
+    std::uint64_t t = digit_offsets(v);
+    int n = leading_digit_count(t);
+    std::uint64_t w = 0;
+    int digits = 0;
+    while (n == 8) {  // eight integer digits more
+        if (digits + 8 > longDigits) return Pass::General;
+        w = w * digitScales[8] + leading_digit_value(t, 8);
+        digits += 8;
+        p += 8;
+        v = characters_before(from, p, end);
+        t = digit_offsets(v);
+        n = leading_digit_count(t);
+    }
+    if (digits + n > longDigits) return Pass::General;
+    w = w * digitScales[n] + leading_digit_value(t, n);
+    digits = w == 0 ? 0 : digits + n;  // zeros before the point put no digit into w
+    p += n;
+    const bool integer = p != first;
+    unsigned char c = static_cast<unsigned char>(v >> (8 * n));
+    int k = 0;
+    if (c == '.') {
+        // The fraction's runs of up to eight digits, all found before any is
+        // valued, so that a fraction too long for w costs no more.
+        ++p;
+        const std::uint64_t t1 = digit_offsets(characters_before(from, p, end));
+        const int n1 = leading_digit_count(t1);
+        std::uint64_t t2 = 0;
+        std::uint64_t t3 = 0;
+        int n2 = 0;
+        int n3 = 0;
+        if (n1 == 8) {
+            t2 = digit_offsets(characters_before(from, p + 8, end));
+            n2 = leading_digit_count(t2);
+            if (n2 == 8) {
+                if (digits + 16 > longDigits) return Pass::General;
+                t3 = digit_offsets(characters_before(from, p + 16, end));
+                n3 = leading_digit_count(t3);
+            }
+        }
+        k = n1 + n2 + n3;
+        if (digits + k > longDigits) return Pass::General;
+        if (!integer && k == 0) return Pass::None;
+        w = w * digitScales[n1] + leading_digit_value(t1, n1);
+        if (n1 == 8) {
+            w = w * digitScales[n2] + leading_digit_value(t2, n2);
+            if (n2 == 8) w = w * digitScales[n3] + leading_digit_value(t3, n3);
+        }
+        p += k;
+        c = p < end ? static_cast<unsigned char>(*p) : 0;
+    } else if (!integer) {
+        return Pass::None;
+    }
+    if (c == 'e' || c == 'E') return Pass::General;
+    if (k == 0) {
+        if (w <= exactIntegers) {
+            out.value = static_cast<double>(static_cast<std::int64_t>(w));
+        } else {
+#ifdef FILLET_LONG_DECIMALS
+            out.value = static_cast<double>(w);  // rounded once on a 64-bit target
+#else
+            return Pass::General;
+#endif
+        }
+    } else {
+#if FLT_EVAL_METHOD == 0
+        if (w <= exactIntegers) {
+            out.value = static_cast<double>(static_cast<std::int64_t>(w)) / exactPowers[k];
+        } else {
+#ifdef FILLET_LONG_DECIMALS
+            out.value = exact_quotient(w, k);
+#else
+            return Pass::General;
+#endif
+        }
+#else
+        return Pass::General;
+#endif
+    }
+    out.stop = p;
+    return Pass::Valued;
+}
+
+// read_closed_number for a number past the one pass: one with white space
+// before it, or one that the general conversion values.
+const char* read_closed_number_slowly(const char* p, const char* end, double* value);
+
+}  // namespace number_detail
+
 // Reads the number at the start of [begin, end), all white space skipped
 // first. Without a number it gives 0 and *stop = begin; otherwise *stop is
 // the first character after the number.
@@ -119,13 +411,14 @@ inline double read_number(const char* begin, const char* end)
 // The number at p, as the scanner reads it from its start, when a character
 // that cannot go on with it follows it before end: sets *value and returns
 // that character. nullptr when p holds no number, and for one that runs on
-// to end, where the next piece could go on with it. The common numbers of a
-// drawing, read with no scanner state.
-const char* read_closed_number_scanned(const char* p, const char* end, double* value);
-inline const char* read_closed_number(const char* p, const char* end, double* value)
+// to end or stops at an e, where the next piece could go on with it. The
+// common numbers of a drawing, read with no scanner state, their digits
+// valued as they are found.
+inline __attribute__((always_inline)) const char* read_closed_number(const char* p, const char* end, double* value)
 {
+    using namespace number_detail;
     // One or two digits alone, ended by a space or a line's end: the most
-    // common numbers of a drawing, taken before the scanner is set up.
+    // common numbers of a drawing, taken before anything else.
     const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
     if (end - p >= 3 && digit(p[0])) {
         if (static_cast<unsigned char>(p[1]) <= ' ') {
@@ -137,7 +430,19 @@ inline const char* read_closed_number(const char* p, const char* end, double* va
             return p + 2;
         }
     }
-    return read_closed_number_scanned(p, end, value);
+    if (p == end || *p == '\t' || *p == '\v' || *p == '\f') return read_closed_number_slowly(p, end, value);
+    OnePass number;
+    switch (one_pass(p, end, number)) {
+    case Pass::Valued:
+        break;
+    case Pass::General:
+        return read_closed_number_slowly(p, end, value);
+    case Pass::None:
+        return nullptr;
+    }
+    if (number.stop == end) return nullptr;  // the next piece may go on with it
+    *value = number.negative ? -number.value : number.value;
+    return number.stop;
 }
 // Where the number at p ends, when it is complete (see NumberScanner) and a
 // character follows it before end; nullptr otherwise. Only found, not read.
