@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // The white space of the C locale: space, \t, \n, \v, \f and \r. The number
 // rule and the layer group's hexadecimal number skip it before reading.
 inline bool is_c_space(char c)
@@ -189,8 +193,53 @@ inline std::uint64_t leading_digit_value(std::uint64_t t, int count)
 // stay below 10^19 < 2^64.
 constexpr int longDigits = 19;
 
-// The powers of ten up to 10^8, to append up to eight digits to a value.
-constexpr std::uint64_t digitScales[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+// The powers of ten up to 10^16, to append up to sixteen digits to a value.
+constexpr std::uint64_t digitScales[17] = {1ULL,
+                                           10ULL,
+                                           100ULL,
+                                           1000ULL,
+                                           10000ULL,
+                                           100000ULL,
+                                           1000000ULL,
+                                           10000000ULL,
+                                           100000000ULL,
+                                           1000000000ULL,
+                                           10000000000ULL,
+                                           100000000000ULL,
+                                           1000000000000ULL,
+                                           10000000000000ULL,
+                                           100000000000000ULL,
+                                           1000000000000000ULL,
+                                           10000000000000000ULL};
+
+#ifdef __SSE2__
+// The sixteen characters at p less '0' each, in sixteen byte lanes, and
+// the lanes that hold digits (an offset of at most 9), one bit each.
+inline __m128i sixteen_offsets(const char* p, unsigned* digitLanes)
+{
+    const __m128i offsets = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    *digitLanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets)));
+    return offsets;
+}
+
+// The value of sixteen digits, one in each lane, the first the most
+// significant, combined as in leading_digit_value in 16- and 32-bit lanes:
+// pairs of digits, x 10 and x 1, summed; pairs of pairs, x 100 and x 1;
+// pairs of fours, x 10000 and x 1; every sum fits its lane.
+inline std::uint64_t sixteen_digit_value(__m128i digits)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+    const __m128i eights =
+        _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+    const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+    const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    return static_cast<std::uint64_t>(high) * 100000000u + low;
+}
+#endif
 
 // The powers of ten that are doubles exactly.
 constexpr double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -201,33 +250,40 @@ constexpr std::uint64_t exactIntegers = 1ULL << 53;
 
 #if defined(__SIZEOF_INT128__) && FLT_EVAL_METHOD == 0
 #define FILLET_LONG_DECIMALS 1  // w past 2^53 valued here
-// The powers of ten up to 10^19, all below 2^64, and the place of the top
-// bit of each.
+// The powers of ten up to 10^19, all below 2^64, with the shift that
+// exact_quotient gives a dividend by each (the place of its top bit less
+// one) and the exponent field of 2^-shift, from which that of the quotient's
+// scale follows.
 struct LongPower {
     std::uint64_t value;
-    int topBit;
+    int shift;
+    std::uint64_t scale;  // (1023 - shift) << 52
 };
+constexpr LongPower long_power(std::uint64_t value, int topBit)
+{
+    return {value, topBit - 1, static_cast<std::uint64_t>(1023 - (topBit - 1)) << 52};
+}
 constexpr LongPower longPowers[20] = {
-    {1ULL, 0},
-    {10ULL, 3},
-    {100ULL, 6},
-    {1000ULL, 9},
-    {10000ULL, 13},
-    {100000ULL, 16},
-    {1000000ULL, 19},
-    {10000000ULL, 23},
-    {100000000ULL, 26},
-    {1000000000ULL, 29},
-    {10000000000ULL, 33},
-    {100000000000ULL, 36},
-    {1000000000000ULL, 39},
-    {10000000000000ULL, 43},
-    {100000000000000ULL, 46},
-    {1000000000000000ULL, 49},
-    {10000000000000000ULL, 53},
-    {100000000000000000ULL, 56},
-    {1000000000000000000ULL, 59},
-    {10000000000000000000ULL, 63},
+    long_power(1ULL, 0),
+    long_power(10ULL, 3),
+    long_power(100ULL, 6),
+    long_power(1000ULL, 9),
+    long_power(10000ULL, 13),
+    long_power(100000ULL, 16),
+    long_power(1000000ULL, 19),
+    long_power(10000000ULL, 23),
+    long_power(100000000ULL, 26),
+    long_power(1000000000ULL, 29),
+    long_power(10000000000ULL, 33),
+    long_power(100000000000ULL, 36),
+    long_power(1000000000000ULL, 39),
+    long_power(10000000000000ULL, 43),
+    long_power(100000000000000ULL, 46),
+    long_power(1000000000000000ULL, 49),
+    long_power(10000000000000000ULL, 53),
+    long_power(100000000000000000ULL, 56),
+    long_power(1000000000000000000ULL, 59),
+    long_power(10000000000000000000ULL, 63),
 };
 
 // The quotient and remainder of the 128-bit integer high:low by d, where
@@ -258,14 +314,13 @@ inline std::uint64_t divide_wide(std::uint64_t high, std::uint64_t low, std::uin
 // stays far above the smallest normal double.
 inline double exact_quotient(std::uint64_t w, int k)
 {
-    const LongPower d = longPowers[k];
+    const LongPower& d = longPowers[k];
     const int up = __builtin_clzll(w);
-    const int more = d.topBit - 1;  // 2 to 62
     const std::uint64_t top = w << up;
     std::uint64_t remainder = 0;
-    std::uint64_t q = divide_wide(top >> (64 - more), top << more, d.value, remainder);
+    std::uint64_t q = divide_wide(top >> (64 - d.shift), top << d.shift, d.value, remainder);  // shift: 2 to 62
     if (remainder != 0) q |= 1;
-    const std::uint64_t scale = static_cast<std::uint64_t>(1023 - up - more) << 52;  // 2^-(up + more)
+    const std::uint64_t scale = d.scale - (static_cast<std::uint64_t>(up) << 52);  // 2^-(up + shift)
     double s = 0.0;
     std::memcpy(&s, &scale, sizeof s);
     return static_cast<double>(static_cast<std::int64_t>(q)) * s;
@@ -284,6 +339,130 @@ struct OnePass {
     double value;
     bool negative;
 };
+
+// The digits of a number, the sign taken: w, the integer of all of them,
+// k, those after the point, and where they end.
+struct DigitRun {
+    std::uint64_t w;
+    int k;
+    const char* stop;
+};
+enum class Digits : unsigned char {
+    Read,     // w, k and stop set: at most 19 digits (a zero integer part not counted)
+    Narrow,   // for narrow_digits: the wide reading leaves this one
+    General,  // too many digits for w
+    None,     // no digit
+};
+
+// The digits at first, eight characters at a time; from: where the text
+// may be read from (the sign), end: its end, the characters past it no
+// digit.
+inline __attribute__((always_inline)) Digits narrow_digits(const char* from, const char* p, const char* const end, DigitRun& run)
+{
+    const char* const first = p;
+    std::uint64_t v = characters_before(from, p, end);
+    std::uint64_t t = digit_offsets(v);
+    int n = leading_digit_count(t);
+    std::uint64_t w = 0;
+    int digits = 0;
+    while (n == 8) {  // eight integer digits more
+        if (digits + 8 > longDigits) return Digits::General;
+        w = w * digitScales[8] + leading_digit_value(t, 8);
+        digits += 8;
+        p += 8;
+        v = characters_before(from, p, end);
+        t = digit_offsets(v);
+        n = leading_digit_count(t);
+    }
+    if (digits + n > longDigits) return Digits::General;
+    w = w * digitScales[n] + leading_digit_value(t, n);
+    digits = w == 0 ? 0 : digits + n;  // zeros before the point put no digit into w
+    p += n;
+    const bool integer = p != first;
+    int k = 0;
+    if (static_cast<unsigned char>(v >> (8 * n)) == '.') {
+        // The fraction's runs of up to eight digits, all found before any is
+        // valued, so that a fraction too long for w costs no more.
+        ++p;
+        const std::uint64_t t1 = digit_offsets(characters_before(from, p, end));
+        const int n1 = leading_digit_count(t1);
+        std::uint64_t t2 = 0;
+        std::uint64_t t3 = 0;
+        int n2 = 0;
+        int n3 = 0;
+        if (n1 == 8) {
+            t2 = digit_offsets(characters_before(from, p + 8, end));
+            n2 = leading_digit_count(t2);
+            if (n2 == 8) {
+                if (digits + 16 > longDigits) return Digits::General;
+                t3 = digit_offsets(characters_before(from, p + 16, end));
+                n3 = leading_digit_count(t3);
+            }
+        }
+        k = n1 + n2 + n3;
+        if (digits + k > longDigits) return Digits::General;
+        if (!integer && k == 0) return Digits::None;
+        w = w * digitScales[n1] + leading_digit_value(t1, n1);
+        if (n1 == 8) {
+            w = w * digitScales[n2] + leading_digit_value(t2, n2);
+            if (n2 == 8) w = w * digitScales[n3] + leading_digit_value(t3, n3);
+        }
+        p += k;
+    } else if (!integer) {
+        return Digits::None;
+    }
+    run = {w, k, p};
+    return Digits::Read;
+}
+
+#ifdef __SSE2__
+// The characters the wide reading may look at from the first digit on: the
+// integer digits and the point in sixteen, the fraction in sixteen more.
+constexpr std::ptrdiff_t wideReach = 33;
+
+// The digits at first, sixteen characters at a time, where wideReach
+// characters can be read: up to fifteen integer digits, up to fifteen after
+// the point. The digits of both runs are put side by side in memory, the
+// fraction's over the point and what follows the integer's, with zeros
+// before them, and valued sixteen at a time from where they end; a 17th to
+// 19th digit is appended one by one. Narrow for a longer run.
+inline __attribute__((always_inline)) Digits wide_digits(const char* first, DigitRun& run)
+{
+    unsigned integerLanes = 0;
+    const __m128i integer = sixteen_offsets(first, &integerLanes);
+    const int n = __builtin_ctz(~integerLanes);
+    if (n == 16) return Digits::Narrow;
+    const char* q = first + n;
+    __m128i fraction = _mm_setzero_si128();
+    int k = 0;
+    if (*q == '.') {
+        unsigned fractionLanes = 0;
+        fraction = sixteen_offsets(q + 1, &fractionLanes);
+        k = __builtin_ctz(~fractionLanes);
+        if (k == 16) return Digits::Narrow;
+        if (n == 0 && k == 0) return Digits::None;
+        q += 1 + k;
+    } else if (n == 0) {
+        return Digits::None;
+    }
+    const int kept = n == 1 && *first == '0' ? 0 : n;  // a zero integer part puts no digit into w
+    const int total = kept + k;
+    if (total > longDigits) return Digits::General;
+    alignas(16) unsigned char lanes[48];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_setzero_si128());
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 16), integer);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 16 + kept), fraction);
+    std::uint64_t w = 0;
+    if (total <= 16) {
+        w = sixteen_digit_value(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + total)));
+    } else {
+        w = sixteen_digit_value(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 16)));
+        for (int i = 32; i < 16 + total; ++i) w = w * 10 + lanes[i];
+    }
+    run = {w, k, q};
+    return Digits::Read;
+}
+#endif
 
 // The number at p, the white space before it skipped, read and valued in one
 // pass, eight characters at a time: its sign, the run of integer digits, a
@@ -309,60 +488,18 @@ inline __attribute__((always_inline)) Pass one_pass(const char* p, const char* c
     if (*p == '-' || *p == '+') out.negative = *p++ == '-';
     const char* const first = p;
     out.stop = first;
-    std::uint64_t v = characters_before(from, p, end);
-    std::uint64_t t = digit_offsets(v);
-    int n = leading_digit_count(t);
-    std::uint64_t w = 0;
-    int digits = 0;
-    while (n == 8) {  // eight integer digits more
-        if (digits + 8 > longDigits) return Pass::General;
-        w = w * digitScales[8] + leading_digit_value(t, 8);
-        digits += 8;
-        p += 8;
-        v = characters_before(from, p, end);
-        t = digit_offsets(v);
-        n = leading_digit_count(t);
-    }
-    if (digits + n > longDigits) return Pass::General;
-    w = w * digitScales[n] + leading_digit_value(t, n);
-    digits = w == 0 ? 0 : digits + n;  // zeros before the point put no digit into w
-    p += n;
-    const bool integer = p != first;
-    unsigned char c = static_cast<unsigned char>(v >> (8 * n));
-    int k = 0;
-    if (c == '.') {
-        // The fraction's runs of up to eight digits, all found before any is
-        // valued, so that a fraction too long for w costs no more.
-        ++p;
-        const std::uint64_t t1 = digit_offsets(characters_before(from, p, end));
-        const int n1 = leading_digit_count(t1);
-        std::uint64_t t2 = 0;
-        std::uint64_t t3 = 0;
-        int n2 = 0;
-        int n3 = 0;
-        if (n1 == 8) {
-            t2 = digit_offsets(characters_before(from, p + 8, end));
-            n2 = leading_digit_count(t2);
-            if (n2 == 8) {
-                if (digits + 16 > longDigits) return Pass::General;
-                t3 = digit_offsets(characters_before(from, p + 16, end));
-                n3 = leading_digit_count(t3);
-            }
-        }
-        k = n1 + n2 + n3;
-        if (digits + k > longDigits) return Pass::General;
-        if (!integer && k == 0) return Pass::None;
-        w = w * digitScales[n1] + leading_digit_value(t1, n1);
-        if (n1 == 8) {
-            w = w * digitScales[n2] + leading_digit_value(t2, n2);
-            if (n2 == 8) w = w * digitScales[n3] + leading_digit_value(t3, n3);
-        }
-        p += k;
-        c = p < end ? static_cast<unsigned char>(*p) : 0;
-    } else if (!integer) {
-        return Pass::None;
-    }
-    if (c == 'e' || c == 'E') return Pass::General;
+    DigitRun run = {0, 0, nullptr};
+    Digits found = Digits::Narrow;
+#ifdef __SSE2__
+    if (end - first >= wideReach) found = wide_digits(first, run);
+#endif
+    if (found == Digits::Narrow) found = narrow_digits(from, first, end, run);
+    if (found == Digits::General) return Pass::General;
+    if (found == Digits::None) return Pass::None;
+    const std::uint64_t w = run.w;
+    const int k = run.k;
+    const char* const q = run.stop;
+    if (q < end && (*q == 'e' || *q == 'E')) return Pass::General;
     if (k == 0) {
         if (w <= exactIntegers) {
             out.value = static_cast<double>(static_cast<std::int64_t>(w));
@@ -388,7 +525,7 @@ inline __attribute__((always_inline)) Pass one_pass(const char* p, const char* c
         return Pass::General;
 #endif
     }
-    out.stop = p;
+    out.stop = q;
     return Pass::Valued;
 }
 
