@@ -257,11 +257,12 @@ constexpr std::uint64_t exactIntegers = 1ULL << 53;
 struct LongPower {
     std::uint64_t value;
     int shift;
+    int down;             // 64 - shift
     std::uint64_t scale;  // (1023 - shift) << 52
 };
 constexpr LongPower long_power(std::uint64_t value, int topBit)
 {
-    return {value, topBit - 1, static_cast<std::uint64_t>(1023 - (topBit - 1)) << 52};
+    return {value, topBit - 1, 64 - (topBit - 1), static_cast<std::uint64_t>(1023 - (topBit - 1)) << 52};
 }
 constexpr LongPower longPowers[20] = {
     long_power(1ULL, 0),
@@ -318,7 +319,7 @@ inline double exact_quotient(std::uint64_t w, int k)
     const int up = __builtin_clzll(w);
     const std::uint64_t top = w << up;
     std::uint64_t remainder = 0;
-    std::uint64_t q = divide_wide(top >> (64 - d.shift), top << d.shift, d.value, remainder);  // shift: 2 to 62
+    std::uint64_t q = divide_wide(top >> d.down, top << d.shift, d.value, remainder);  // shift: 2 to 62
     if (remainder != 0) q |= 1;
     const std::uint64_t scale = d.scale - (static_cast<std::uint64_t>(up) << 52);  // 2^-(up + shift)
     double s = 0.0;
@@ -348,9 +349,9 @@ struct DigitRun {
     const char* stop;
 };
 enum class Digits : unsigned char {
-    Read,     // w, k and stop set: at most 19 digits (a zero integer part not counted)
+    Read,     // w, k and stop set: at most 19 digits (a zero integer part not counted), no exponent
     Narrow,   // for narrow_digits: the wide reading leaves this one
-    General,  // too many digits for w
+    General,  // too many digits for w, or an exponent
     None,     // no digit
 };
 
@@ -411,6 +412,7 @@ inline __attribute__((always_inline)) Digits narrow_digits(const char* from, con
     } else if (!integer) {
         return Digits::None;
     }
+    if (p < end && (*p == 'e' || *p == 'E')) return Digits::General;  // an exponent
     run = {w, k, p};
     return Digits::Read;
 }
@@ -447,7 +449,7 @@ inline __attribute__((always_inline)) Digits wide_digits(const char* first, Digi
     }
     const int kept = n == 1 && *first == '0' ? 0 : n;  // a zero integer part puts no digit into w
     const int total = kept + k;
-    if (total > longDigits) return Digits::General;
+    if (total > longDigits || (*q | 0x20) == 'e') return Digits::General;  // too long, or an exponent
     alignas(16) unsigned char lanes[48];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_setzero_si128());
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 16), integer);
@@ -499,7 +501,6 @@ inline __attribute__((always_inline)) Pass one_pass(const char* p, const char* c
     const std::uint64_t w = run.w;
     const int k = run.k;
     const char* const q = run.stop;
-    if (q < end && (*q == 'e' || *q == 'E')) return Pass::General;
     if (k == 0) {
         if (w <= exactIntegers) {
             out.value = static_cast<double>(static_cast<std::int64_t>(w));

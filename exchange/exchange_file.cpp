@@ -128,6 +128,9 @@ double scale_at(const char* p, const char* end)
         const void* space = std::memchr(p, ' ', static_cast<std::size_t>(end - p));
         if (space) end = static_cast<const char*>(space);
     }
+    // A number that a character closes, the common scale, read at once.
+    double closed = 0.0;
+    if (read_closed_number(p, end, &closed)) return closed;
     return read_number(p, end);
 }
 
