@@ -1,14 +1,14 @@
-// decimal/number.cpp: the number rule, in scan_number below for a number
-// read in pieces and in one_pass for one in a single piece of text, and the
-// conversion to double, correctly rounded (to nearest, ties to even) on
+// decimal/number.cpp: the number rule, in scan_number below for a number read
+// in pieces and in one_pass (number.h) for one in a single piece of text, and
+// the conversion to double, correctly rounded (to nearest, ties to even) on
 // every platform: the numbers of a drawing exactly from their digits, every
 // other number by fast_float's public from_chars, handed only the part of the
 // rule it reads the same way in every release (digits, an optional point and
-// digits, an optional exponent): the sign, the white space and the refusal
-// of "inf", "nan" and hexadecimal are the rule's own. Its value is taken
-// whatever its error code says: releases differ there, and the value beyond
-// the range of double is infinity, below it 0, as the rule wants. No locale
-// can change it, and no C runtime's conversion is trusted for the result.
+// digits, an optional exponent): the sign, the white space and the refusal of
+// "inf", "nan" and hexadecimal are the rule's own. Its value is taken whatever
+// its error code says: releases differ there, and the value beyond the range of
+// double is infinity, below it 0, as the rule wants. No locale can change it,
+// and no C runtime's conversion is trusted for the result.
 #include "decimal/number.h"
 
 #include <cfloat>

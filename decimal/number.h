@@ -467,22 +467,22 @@ inline __attribute__((always_inline)) Digits wide_digits(const char* first, Digi
 #endif
 
 // The number at p, the white space before it skipped, read and valued in one
-// pass, eight characters at a time: its sign, the run of integer digits, a
-// point and the run of fraction digits, each run's digits appended to the
-// integer w as they are found, and the character after them. Valued where it
-// has no exponent and at most 19 digits (a zero integer part not counted):
-// w, below 10^19 < 2^64, over 10^k, k the digits after the point. An integer
-// of up to 2^53 is a double itself, and where w <= 2^53 a fraction is one
-// division of two exact doubles (10^k for k <= 19 is one), rounded once to
-// nearest: the correctly rounded value. Past 2^53 an integer's conversion
-// rounds once on a 64-bit target, and a fraction's quotient is formed
-// exactly in integers. Where the compiler evaluates in a wider type that
-// single rounding is not assured, and the fractions go to the general
-// conversion; so do the numbers too long for w, those with an exponent, and,
-// without 128-bit integers, those whose w passes 2^53. The integers go
-// through a signed type: the conversion of an unsigned one adds a
-// correction, done in the x87 unit on 32-bit x86. A number that reaches end
-// ends there: the characters past end count as none. p < end.
+// pass, sixteen characters at a time where they can be read (else eight): its
+// sign, the run of integer digits, a point and the run of fraction digits, each
+// run's digits appended to the integer w as they are found, and the character
+// after them. Valued where it has no exponent and at most 19 digits (a zero
+// integer part not counted): w, below 10^19 < 2^64, over 10^k, k the digits
+// after the point. An integer of up to 2^53 is a double itself, and where w <=
+// 2^53 a fraction is one division of two exact doubles (10^k for k <= 19 is
+// one), rounded once to nearest: the correctly rounded value. Past 2^53 an
+// integer's conversion rounds once on a 64-bit target, and a fraction's
+// quotient is formed exactly in integers. Where the compiler evaluates in a
+// wider type that single rounding is not assured, and the fractions go to the
+// general conversion; so do the numbers too long for w, those with an exponent,
+// and, without 128-bit integers, those whose w passes 2^53. The integers go
+// through a signed type: the conversion of an unsigned one adds a correction,
+// done in the x87 unit on 32-bit x86. A number that reaches end ends there: the
+// characters past end count as none. p < end.
 inline __attribute__((always_inline)) Pass one_pass(const char* p, const char* const end, OnePass& out)
 {
     const char* const from = p;
