@@ -62,7 +62,8 @@ std::string utf8_from_wide(const wchar_t* text)
 namespace {
 
 using file_io_detail::tempAttempts;
-using file_io_detail::temp_name;
+using file_io_detail::tempNameSize;
+using file_io_detail::write_temp_name;
 
 // A name for the wide functions, NUL-terminated. A UTF-8 path of
 // pathCapacity bytes never needs more UTF-16 units than that.
@@ -251,10 +252,11 @@ HANDLE create_temp(const WidePath& target)
     const std::size_t directorySize = directory_length(target);
     DWORD error = ERROR_FILE_EXISTS;
     for (int i = 0; i < tempAttempts; ++i) {
-        const file_io_detail::TempName name = temp_name();
-        wchar_t wideName[sizeof name.text];
+        char name[tempNameSize];
+        write_temp_name(name);
+        wchar_t wideName[tempNameSize];
         std::size_t n = 0;
-        for (; name.text[n] != '\0'; ++n) wideName[n] = static_cast<wchar_t>(name.text[n]);
+        for (; name[n] != '\0'; ++n) wideName[n] = static_cast<wchar_t>(name[n]);
         EnterCriticalSection(&guard);
         pendingTemp.size = 0;
         HANDLE h = INVALID_HANDLE_VALUE;
