@@ -8,10 +8,12 @@
 // midpoint in integer arithmetic. Other values (subnormal, tiny, huge) are
 // settled in integer arithmetic throughout.
 //
-// format_e takes the scaled value's path inline for a normal number and
-// writes its field with the exponent's four characters from a table; every
-// other value, and a scaled value too near a midpoint, goes the general way
-// (decimal_of), which settles it exactly.
+// format_e takes the scaled value's path inline for the magnitudes from
+// 2^-49 to 2^91 (about 1.8e-15 to 2.5e27), the power of ten of each binade
+// from a table, and writes the field with the exponent's four characters
+// from another; every other value, and a scaled value whose fraction lies
+// that near one half, goes the general way (decimal_of), which settles it
+// exactly.
 #include "decimal/e_format.h"
 
 #include <cstdint>
@@ -196,6 +198,33 @@ constexpr ExponentTexts exponent_texts()
 }
 constexpr ExponentTexts exponentTexts = exponent_texts();
 
+// For each binade [2^k, 2^(k+1)) that the scaled path takes, the power p
+// of the scaling y = |v| 10^p that leaves seven digits before the point:
+// 6 - floor(k log10 2), or one off, in [-21, 21], so that the one step that
+// mends an estimate one off stays within the exact powers.
+struct ScaledBinades {
+    static constexpr int firstBiased = 1023 - 49;  // 2^-49, about 1.8e-15
+    static constexpr unsigned count = 140;         // to 2^91, about 2.5e27
+    signed char power[count];
+};
+constexpr ScaledBinades scaled_binades()
+{
+    ScaledBinades t = {};
+    for (unsigned i = 0; i < ScaledBinades::count; ++i) {
+        const int e2 = ScaledBinades::firstBiased + static_cast<int>(i) - 1023;
+        t.power[i] = static_cast<signed char>(recordPrecision - (((e2 * 78913 + (1 << 30)) >> 18) - (1 << 12)));
+    }
+    return t;
+}
+constexpr bool within_one_step(const ScaledBinades& t)
+{
+    for (const signed char p : t.power)
+        if (p < -21 || p > 21) return false;
+    return true;
+}
+constexpr ScaledBinades scaledBinades = scaled_binades();
+static_assert(within_one_step(scaledBinades), "a step from each power stays within the exact powers");
+
 // A finite nonzero magnitude as m 2^k, m < 2^53.
 struct Binary {
     std::uint64_t m;
@@ -310,23 +339,24 @@ char* format_e(char* out, double value)
 {
     const std::uint64_t bits = bits_of(value);
     const std::uint64_t magnitudeBits = bits & ~(std::uint64_t{1} << 63);
-    const int biased = static_cast<int>(magnitudeBits >> 52);
-    if (static_cast<unsigned>(biased - 1) >= 0x7FEu) return format_e_exactly(out, value);  // 0, subnormal, inf, nan
+    const unsigned binade = static_cast<unsigned>(static_cast<int>(magnitudeBits >> 52) - ScaledBinades::firstBiased);
+    // Beyond the binades of the table (0, subnormal, tiny, huge, inf, nan): the general way.
+    if (binade >= ScaledBinades::count) return format_e_exactly(out, value);
     // A normal number: the scaled value y = |v| 10^(6-e) of decimal_of,
     // whose reasoning holds here step for step; what it would settle in
     // integer arithmetic is left to it.
     const double magnitude = from_bits(magnitudeBits);
-    int e = (((biased - 1023) * 78913 + (1 << 30)) >> 18) - (1 << 12);  // the exponent, or one off
+    int p = scaledBinades.power[binade];  // 6 - e, e the exponent or one off
     for (;;) {
-        const int p = recordPrecision - e;
-        if (static_cast<unsigned>(p + 22) > 44u) return format_e_exactly(out, value);
         const double y = p >= 0 ? magnitude * exactPowers[p] : magnitude / exactPowers[-p];
+        // One step mends the estimate; the bound only keeps a second one,
+        // which no value takes, within the table.
         if (y > 1e7) {
-            ++e;
+            if (--p < -22) return format_e_exactly(out, value);
             continue;
         }
         if (y < 1e6) {
-            --e;
+            if (++p > 22) return format_e_exactly(out, value);
             continue;
         }
         const double shifter = 0x1.8p52;
@@ -334,6 +364,7 @@ char* format_e(char* out, double value)
         const double f = y - r;                    // exact, in [-1/2, 1/2]
         if (!(f < 0.5 - 0x1p-29 && f > -0.5 + 0x1p-29)) return format_e_exactly(out, value);  // near a midpoint
         std::uint32_t q = static_cast<std::uint32_t>(static_cast<std::int32_t>(r));  // below 2^24
+        int e = recordPrecision - p;
         if (q == beyond7) {
             q = lowest7;
             ++e;

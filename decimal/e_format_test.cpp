@@ -83,8 +83,13 @@ const FieldCase fieldCases[] = {
     {9.9999999e-100, "1.000000e-99"},  // carries back to two digits
     {-1e100, "-1.000000e+100"},
     {-1e-100, "-1.000000e-100"},
-    // The ends of the exponents that one scaling reaches (-16 to 28), a
-    // rounding carried past them, and the first exponents beyond.
+    // The binades at the ends of the short way (2^-49 and 2^90) and just
+    // beyond them; the ends of the exponents that one scaling reaches (-16
+    // to 28), a rounding carried past them, and the first exponents beyond.
+    {0x1p-49, "1.776357e-15"},
+    {0x1.fffffffffffffp-50, "1.776357e-15"},
+    {0x1.fffffffffffffp90, "2.475880e+27"},
+    {0x1p91, "2.475880e+27"},
     {1e-16, "1.000000e-16"},
     {9.9999994e-17, "9.999999e-17"},
     {9.9999996e-17, "1.000000e-16"},
