@@ -16,6 +16,7 @@
 // exactly.
 #include "decimal/e_format.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -362,7 +363,7 @@ char* format_e(char* out, double value)
         const double shifter = 0x1.8p52;
         const double r = (y + shifter) - shifter;  // the nearest integer, ties to even
         const double f = y - r;                    // exact, in [-1/2, 1/2]
-        if (!(f < 0.5 - 0x1p-29 && f > -0.5 + 0x1p-29)) return format_e_exactly(out, value);  // near a midpoint
+        if (!(std::fabs(f) < 0.5 - 0x1p-29)) return format_e_exactly(out, value);  // near a midpoint
         std::uint32_t q = static_cast<std::uint32_t>(static_cast<std::int32_t>(r));  // below 2^24
         int e = recordPrecision - p;
         if (q == beyond7) {
