@@ -38,11 +38,11 @@ side point, or else the other one, has an arc between its contact points
 that faces the base point and sweeps less than half a turn.
 """
 import random
-import sys
 
 from mpmath import mp, mpf
 
 from exact_plane import add, ccw, cos, cross, degrees, dot, norm, scale, sin, sub, unit
+from generated_text import write_or_check
 
 mp.dps = 50
 COORD_TOLERANCE = 0.0009
@@ -462,11 +462,4 @@ def header():
     return "\n".join(out) + "\n"
 
 
-if len(sys.argv) == 3 and sys.argv[1] == "--check":
-    with open(sys.argv[2], encoding="utf-8") as f:
-        if f.read() != header():
-            sys.exit("%s differs from what %s writes" % (sys.argv[2], sys.argv[0]))
-elif len(sys.argv) == 1:
-    sys.stdout.write(header())
-else:
-    sys.exit("usage: %s [--check FILE]" % sys.argv[0])
+write_or_check(header(), "utf-8", __doc__)

@@ -15,8 +15,8 @@ file is the same on every run.
 import random
 import re
 import struct
-import sys
 from fractions import Fraction as Q
+from generated_text import write_or_check
 
 NUMBER = re.compile(r"([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?\Z")
 INFINITY_BITS = 0x7FF << 52
@@ -281,14 +281,4 @@ for title, texts in groups:
 lines += ["};", "", "}  // namespace number_cases"]
 text = "\n".join(lines) + "\n"
 
-if len(sys.argv) == 3 and sys.argv[1] == "--check":
-    with open(sys.argv[2], encoding="ascii") as f:
-        if f.read() != text:
-            sys.stderr.write(sys.argv[2] + " differs from what the script generates\n")
-            sys.exit(1)
-    print(sys.argv[2] + ": same as generated")
-elif len(sys.argv) == 1:
-    sys.stdout.write(text)
-else:
-    sys.stderr.write(__doc__)
-    sys.exit(2)
+write_or_check(text, "ascii", __doc__)

@@ -24,11 +24,11 @@ are analysed in the comments of math/portable_math.cpp, not here. The one
 fit used only to pick a table entry (the arctangent estimate) has a SAMPLED
 error bound; the code allows 64 times it.
 """
-import sys
 from fractions import Fraction as Q
 
 import mpmath
 from mpmath import mp, mpf
+from generated_text import write_or_check
 
 mp.prec = 400
 
@@ -361,14 +361,4 @@ text = "\n".join(lines) + "\n"
 for v, name in ((sin_rel, "sin"), (cos_rel, "cos"), (atan_rel, "atan")):
     assert log2q(v) < -108, (name, log2q(v))
 
-if len(sys.argv) == 3 and sys.argv[1] == "--check":
-    with open(sys.argv[2], encoding="ascii") as f:
-        if f.read() != text:
-            sys.stderr.write(sys.argv[2] + " differs from what the script generates\n")
-            sys.exit(1)
-    print(sys.argv[2] + ": same as generated")
-elif len(sys.argv) == 1:
-    sys.stdout.write(text)
-else:
-    sys.stderr.write(__doc__)
-    sys.exit(2)
+write_or_check(text, "ascii", __doc__)
