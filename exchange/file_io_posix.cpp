@@ -371,7 +371,7 @@ bool rewrite_in_place_fd(int fd, const char* target, const char* bytes, std::siz
     return written;
 }
 
-// The steps of a replacement (see exchange/file_io.cpp). The new file lives,
+// The steps of a replacement (see exchange/file_io_detail.h). The new file lives,
 // from its creation to its rename or removal, with the ending signals held,
 // so that none ends the run while it exists: one that comes meanwhile is
 // found before the rename, the file removed, and the run then ends by it

@@ -355,7 +355,7 @@ bool rewrite_handle_in_place(HANDLE h, const WidePath& target, const char* bytes
     return written;
 }
 
-// The steps of a replacement (see exchange/file_io.cpp). The file is
+// The steps of a replacement (see exchange/file_io_detail.h). The file is
 // pre-opened to learn that it can be written, where its links end and how
 // many names it has; it is opened again for a write in place, since a
 // rename may have come between.
