@@ -1,7 +1,7 @@
 // bench/portable_math_calls.cpp: 10^5 calls of one function in one loop, for
 // callgrind to count (bench/run.sh runs it with --toggle-collect=measured):
 //   portable_math_calls FUNCTION
-// FUNCTION is sin, cos, tan, sin_cos_tan (the three of one angle), acos, atan2 or hypot for the portable
+// FUNCTION is sin, cos, tan, sin_cos_tan (the three of one angle), sin_cos (the two), acos, atan2 or hypot for the portable
 // math, the same with "libm-" before it for the C library's, or "none" for
 // the loop alone (an empty function), to subtract.
 #include <cmath>
@@ -30,6 +30,12 @@ double sincos_sum(double x)
     const SinCosTan v = portable_sin_cos_tan(x);
     return v.sin + v.cos + v.tan;
 }
+double sin_cos_sum(double x)
+{
+    const SinCos v = portable_sin_cos(x);
+    return v.sin + v.cos;
+}
+double lib_sin_cos_sum(double x) { return std::sin(x) + std::cos(x); }
 double lib_sincos_sum(double x) { return std::sin(x) + std::cos(x) + std::tan(x); }
 
 __attribute__((noinline)) void measured(double (*f)(double), const std::vector<double>& a)
@@ -60,6 +66,7 @@ int main(int argc, char** argv)
         {"none", nothing, args.angle},          {"sin", portable_sin, args.angle},
         {"cos", portable_cos, args.angle},      {"tan", portable_tan, args.angle},
         {"sin_cos_tan", sincos_sum, args.angle},     {"acos", portable_acos, args.cosine},
+        {"sin_cos", sin_cos_sum, args.angle},        {"libm-sin_cos", lib_sin_cos_sum, args.angle},
         {"libm-sin", lib_sin, args.angle},      {"libm-cos", lib_cos, args.angle},
         {"libm-tan", lib_tan, args.angle},      {"libm-sin_cos_tan", lib_sincos_sum, args.angle},
         {"libm-acos", lib_acos, args.cosine},

@@ -1,19 +1,22 @@
-// decimal/number.cpp: the number rule, stated once in scan_number below,
-// and the conversion to double, correctly rounded (to nearest, ties to even)
-// on every platform: short numbers exactly from their digits, every other
-// number by fast_float's public from_chars, handed only the part of the rule it
-// reads the same way in every release (digits, an optional point and digits,
-// an optional exponent): the sign, the white space and the refusal of "inf",
-// "nan" and hexadecimal are the rule's own. Its value is taken whatever its
-// error code says: releases differ there, and the value beyond the range of
-// double is infinity, below it 0, as the rule wants. No locale can change
-// it, and no C runtime's conversion is trusted for the result.
+// decimal/number.cpp: the number rule, in scan_number below for a number read
+// in pieces and in one_pass (number.h) for one in a single piece of text, and
+// the conversion to double, correctly rounded (to nearest, ties to even) on
+// every platform: the numbers of a drawing exactly from their digits, every
+// other number by fast_float's public from_chars, handed only the part of the
+// rule it reads the same way in every release (digits, an optional point and
+// digits, an optional exponent): the sign, the white space and the refusal of
+// "inf", "nan" and hexadecimal are the rule's own. Its value is taken whatever
+// its error code says: releases differ there, and the value beyond the range of
+// double is infinity, below it 0, as the rule wants. No locale can change it,
+// and no C runtime's conversion is trusted for the result.
 #include "decimal/number.h"
 
 #include <cfloat>
 #include <cstring>
 
 #include <fast_float/fast_float.h>
+
+using namespace number_detail;
 
 namespace {
 
@@ -25,18 +28,6 @@ bool is_digit(char c)
 // Exponents written this large already put any double out of range; more
 // digits must not overflow the counter.
 constexpr std::int64_t writtenCap = 100000000000000000LL;
-
-// Eight characters at p as one integer, the first in its lowest byte (every
-// platform of the tool stores integers little-endian).
-std::uint64_t eight_characters(const char* p)
-{
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-constexpr std::uint64_t eightZeros = 0x3030303030303030ULL;  // "00000000"
-constexpr std::uint64_t highNibbles = 0xF0F0F0F0F0F0F0F0ULL;
 
 // All eight bytes between '0' and '9': each is 0x3n, and adding 6 leaves it
 // 0x3n (0x3A to 0x3F would carry into 0x4n; no byte carries into the next).
@@ -166,20 +157,6 @@ struct Extent {
     void exponent_digits(const char*, const char*) {}
 };
 
-// A number in one piece of text, read for its value: the rule stops where
-// its digits (or the point before them) begin, and the conversion reads the
-// rest, which it reads as the rule does: digits, an optional point and
-// digits, an optional exponent whose e, or e and sign, with no digit after
-// them is no part of the number.
-struct HandOver : Extent {
-    const char* first = nullptr;
-    bool begin(const char* p)
-    {
-        first = p;
-        return true;
-    }
-};
-
 // Integers of up to 15 digits, below 10^15 < 2^53, are doubles exactly: the
 // integer itself, cheaper than the general conversion. It goes through a
 // signed type: the conversion of an unsigned one adds a correction, done in
@@ -210,216 +187,6 @@ double magnitude(const char* first, const char* last, const char** stop)
     return v;
 }
 
-// The count of leading digits in the eight characters of v (8 when all are
-// digits): adding 6 to a byte carries into the next only from one that is no
-// digit, so the first byte flagged is the first that is none.
-int leading_digit_count(std::uint64_t v)
-{
-    const std::uint64_t flags =
-        ((v & highNibbles) ^ eightZeros) | (((v + 0x0606060606060606ULL) & highNibbles) ^ eightZeros);
-    return flags == 0 ? 8 : __builtin_ctzll(flags) / 8;
-}
-
-// The value of count digits (1 to 7) at the start of v, the first the most
-// significant: moved to the last places with zeros before them, then
-// neighbouring digits combined into pairs, pairs into fours, fours into the
-// eight, each step within its lane of the word.
-std::uint32_t leading_digit_value(std::uint64_t v, int count)
-{
-    v = (v << (8 * (8 - count))) | (eightZeros >> (8 * count));
-    v -= eightZeros;
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-    return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
-}
-
-// The value of eight digits, the first the most significant.
-inline std::uint32_t eight_digit_value(std::uint64_t v)
-{
-    v -= eightZeros;
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-    return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
-}
-
-// The digits of the decimals read exactly, in all: as one integer they
-// stay below 10^19 < 2^64.
-constexpr std::ptrdiff_t longDigits = 19;
-
-// The powers of ten up to 10^7.
-constexpr std::int64_t integerPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
-#if defined(__SIZEOF_INT128__) && FLT_EVAL_METHOD == 0
-#define FILLET_LONG_DECIMALS 1
-// The powers of ten up to 10^19, all below 2^64.
-constexpr std::uint64_t powers64[20] = {1ULL,
-                                        10ULL,
-                                        100ULL,
-                                        1000ULL,
-                                        10000ULL,
-                                        100000ULL,
-                                        1000000ULL,
-                                        10000000ULL,
-                                        100000000ULL,
-                                        1000000000ULL,
-                                        10000000000ULL,
-                                        100000000000ULL,
-                                        1000000000000ULL,
-                                        10000000000000ULL,
-                                        100000000000000ULL,
-                                        1000000000000000ULL,
-                                        10000000000000000ULL,
-                                        100000000000000000ULL,
-                                        1000000000000000000ULL,
-                                        10000000000000000000ULL};
-
-// The double nearest w / 10^k (ties to even), w > 0, k <= 19, exactly: w is
-// moved up to fill 64 bits and by as many more as 10^k has less one, so that
-// the integer quotient q lies in [2^62, 2^64) and holds ten bits or more
-// below the 53 kept; a remainder other than 0 is set into its lowest bit,
-// which then stands for everything below it and cannot make a tie. Its
-// conversion to double rounds once, to nearest, and the scaling by a power
-// of two is exact: the value stays far above the smallest normal double.
-inline double exact_quotient(std::uint64_t w, int k)
-{
-    const std::uint64_t d = powers64[k];
-    const int up = __builtin_clzll(w);
-    const int more = 63 - __builtin_clzll(d);  // the bits of d less one
-    __extension__ typedef unsigned __int128 Wide;
-    const Wide n = static_cast<Wide>(w << up) << more;
-    std::uint64_t q = static_cast<std::uint64_t>(n / d);
-    if (static_cast<std::uint64_t>(n) != q * d) q |= 1;  // the remainder, modulo 2^64, is below d
-    std::uint64_t scale = static_cast<std::uint64_t>(1023 - up - more) << 52;  // 2^-(up + more)
-    double s = 0.0;
-    std::memcpy(&s, &scale, sizeof s);
-    return static_cast<double>(q) * s;
-}
-#endif
-
-// The number at `first` by the general conversion.
-inline double general(const HandOver& number, const char* last, const char** stop)
-{
-    const double m = magnitude(number.first, last, stop);
-    return number.negative ? -m : m;
-}
-
-// The run of digits at p, read and valued in one pass, eight at a time
-// where eight characters remain before last: w, followed by its digits, and
-// the end of the run; or where eight digits more would pass limit, at a
-// digit, where the reading stops.
-// Past 19 digits in all w has wrapped and is not used.
-inline __attribute__((always_inline)) const char* digit_run(const char* p, const char* last, const char* limit,
-                                                            std::uint64_t& w)
-{
-    for (;;) {
-        if (last - p < 8) {
-            for (; p < last && is_digit(*p); ++p) w = w * 10 + static_cast<std::uint64_t>(*p - '0');
-            return p;
-        }
-        const std::uint64_t v = eight_characters(p);
-        const int n = leading_digit_count(v);
-        if (n < 8) {
-            if (n > 0) w = w * static_cast<std::uint64_t>(integerPowers[n]) + leading_digit_value(v, n);
-            return p + n;
-        }
-        if (p + 8 > limit) return p;  // eight more digits are too many
-        w = w * 100000000u + eight_digit_value(v);
-        p += 8;
-    }
-}
-
-// The powers of ten that are doubles exactly.
-constexpr double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The number at `first`, the rule having taken its sign, up to last: its
-// value and where it ends. The numbers of a drawing are our own exact path,
-// cheaper than the general conversion, their digits read once: one digit
-// alone; an integer of up to 7 digits, the integer itself; a decimal of up
-// to 19 digits in all, without an exponent, read as the integer w of its
-// digits over 10^k, k the digits after the point. Where w <= 2^53 and
-// k <= 22 both are doubles, so the one division, rounded once to nearest,
-// gives the correctly rounded value; otherwise (w below 10^19 < 2^64, so
-// k <= 19) the quotient is formed exactly in 128-bit integers. Where the
-// compiler evaluates in a wider type that single rounding is not assured,
-// and the decimals go to the general conversion, as do longer numbers and
-// those with an exponent. The integers go through a signed type: the
-// conversion of an unsigned one adds a correction, done in the x87 unit on
-// 32-bit x86.
-// oneDigit: whether one digit alone is looked for first; where the caller
-// has taken it already, the integer path gives the same value.
-template <bool oneDigit = true>
-inline __attribute__((always_inline)) double handed_over(const HandOver& number, const char* last,
-                                                         const char** stop)
-{
-    const char* const first = number.first;
-    double m = 0.0;
-    // One digit alone, the most common number of all.
-    if (oneDigit && last - first >= 2 && !is_digit(first[1]) && is_digit(first[0]) && first[1] != '.' && first[1] != 'e' &&
-        first[1] != 'E') {
-        m = static_cast<double>(first[0] - '0');
-        *stop = first + 1;
-        return number.negative ? -m : m;
-    }
-    std::uint64_t w = 0;
-    // Past the longest number read here (its digits, a point), the general
-    // conversion takes it from the start.
-    const char* const limit = first + longDigits + 1;
-    // An integer part of up to 7 digits, the common one, is valued only
-    // once the number is known to be read here.
-    std::uint64_t head = 0;
-    int headDigits = 8;
-    if (last - first >= 8) {
-        head = eight_characters(first);
-        headDigits = leading_digit_count(head);
-    }
-    const char* const point = headDigits < 8 ? first + headDigits : digit_run(first, last, limit, w);
-    const std::ptrdiff_t n = point - first;
-    if (point < last && is_digit(*point)) return general(number, last, stop);
-    const bool mark = point < last && (*point == 'e' || *point == 'E');
-    if (point == last || (*point != '.' && !mark)) {
-        if (n < 8) {
-            if (headDigits < 8) w = headDigits == 0 ? 0 : leading_digit_value(head, headDigits);
-            m = static_cast<double>(static_cast<std::int32_t>(w));
-            *stop = point;
-            return number.negative ? -m : m;
-        }
-#ifdef FILLET_LONG_DECIMALS
-        if (n <= longDigits) {
-            m = static_cast<double>(w);  // correctly rounded on a 64-bit target
-            *stop = point;
-            return number.negative ? -m : m;
-        }
-#endif
-    }
-#if FLT_EVAL_METHOD == 0
-    else if (!mark) {
-        // A fraction too long for the exact reading, told before any of it
-        // is valued: a digit where the longest number read here has ended
-        // already, and sixteen digits after the point.
-        if (last - point > 16 && limit < last && is_digit(limit[-1]) && is_digit(*limit) && n + 16 > longDigits &&
-            eight_digits(eight_characters(point + 1)) && eight_digits(eight_characters(point + 9)))
-            return general(number, last, stop);
-        if (headDigits < 8) w = headDigits == 0 ? 0 : leading_digit_value(head, headDigits);
-        const char* const q = digit_run(point + 1, last, limit, w);
-        if (q < last && is_digit(*q)) return general(number, last, stop);
-        const std::ptrdiff_t k = q - point - 1;
-        if (n + k <= longDigits && (q == last || (*q != 'e' && *q != 'E'))) {
-            if (w <= (1ULL << 53)) {
-                m = static_cast<double>(static_cast<std::int64_t>(w)) / exactPowers[k];
-                *stop = q;
-                return number.negative ? -m : m;
-            }
-#ifdef FILLET_LONG_DECIMALS
-            m = exact_quotient(w, static_cast<int>(k));
-            *stop = q;
-            return number.negative ? -m : m;
-#endif
-        }
-    }
-#endif
-    return general(number, last, stop);
-}
 
 }  // namespace
 
@@ -501,28 +268,40 @@ double read_number(const char* begin, const char* end, const char** stop)
 {
     const char* p = begin;
     while (p < end && is_c_space(*p)) ++p;
-    NumberState state = NumberState::Start;
-    HandOver number;
-    scan_number(state, p, end, number);
-    if (!number.first) {
+    OnePass number;
+    switch (p == end ? Pass::None : one_pass(p, end, number)) {
+    case Pass::Valued:
+        *stop = number.stop;
+        break;
+    case Pass::General:
+        number.value = magnitude(number.stop, end, stop);
+        break;
+    case Pass::None:
         *stop = begin;
         return 0.0;
     }
-    return handed_over(number, end, stop);
+    return number.negative ? -number.value : number.value;
 }
 
-const char* read_closed_number_scanned(const char* p, const char* end, double* value)
+const char* number_detail::read_closed_number_slowly(const char* p, const char* end, double* value)
 {
-    NumberState state = NumberState::Start;
-    HandOver number;
-    scan_number(state, p, end, number);
-    if (!number.first) return nullptr;
+    while (p < end && (*p == '\t' || *p == '\v' || *p == '\f')) ++p;  // white space inside a token
+    OnePass number;
     const char* stop = nullptr;
-    const double v = handed_over<false>(number, end, &stop);
-    // A number that ends at the end, or at an e with no digit after it, may
-    // go on in the next piece.
-    if (stop == end || *stop == 'e' || *stop == 'E') return nullptr;
-    *value = v;
+    switch (p == end ? Pass::None : one_pass(p, end, number)) {
+    case Pass::Valued:
+        stop = number.stop;
+        break;
+    case Pass::General:
+        number.value = magnitude(number.stop, end, &stop);
+        // An e with no digit after it may go on in the next piece.
+        if (stop < end && (*stop == 'e' || *stop == 'E')) return nullptr;
+        break;
+    case Pass::None:
+        return nullptr;
+    }
+    if (stop == end) return nullptr;  // the next piece may go on with it
+    *value = number.negative ? -number.value : number.value;
     return stop;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "math/bits.h"
 
@@ -178,6 +180,134 @@ TEST(Number, SameValueAsTheStandardConversion)
     }
 }
 #endif
+
+// The exact midpoint between the double d > 0 and the next one up, as a
+// decimal: its significant digits and the place of the point (the count of
+// digits before it, which may be 0 or less). d = m 2^e with an integer m, so
+// the midpoint is (2m + 1) 2^(e - 1); below 1 it is (2m + 1) 5^(1 - e) over
+// 10^(1 - e).
+struct DecimalDigits {
+    std::string digits;
+    int point;
+};
+DecimalDigits midpoint_above(double d)
+{
+    int e = 0;
+    const double fraction = std::frexp(d, &e);  // d = fraction 2^e, 0.5 <= fraction < 1
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    e -= 53;
+    std::vector<int> number;  // little-endian decimal digits of 2m + 1
+    for (std::uint64_t v = 2 * m + 1; v != 0; v /= 10) number.push_back(static_cast<int>(v % 10));
+    const auto times = [&number](int factor, int count) {
+        for (int i = 0; i < count; ++i) {
+            int carry = 0;
+            for (int& digit : number) {
+                const int x = digit * factor + carry;
+                digit = x % 10;
+                carry = x / 10;
+            }
+            for (; carry != 0; carry /= 10) number.push_back(carry % 10);
+        }
+    };
+    int scale = 0;  // the midpoint is number 10^-scale
+    if (e - 1 >= 0) {
+        times(2, e - 1);
+    } else {
+        times(5, 1 - e);
+        scale = 1 - e;
+    }
+    DecimalDigits out;
+    for (auto it = number.rbegin(); it != number.rend(); ++it) out.digits += static_cast<char>('0' + *it);
+    out.point = static_cast<int>(out.digits.size()) - scale;
+    return out;
+}
+
+// Digits with the point at its place, as a drawing writes them: "0.00ddd"
+// for a point at 0 or before, trailing digits of an integer as zeros.
+std::string decimal_text(const std::string& digits, int point)
+{
+    if (point <= 0) return "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    if (point >= static_cast<int>(digits.size())) return digits + std::string(point - digits.size(), '0');
+    return digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+}
+
+// The digits plus one in the last place, and the point moved on where a
+// carry adds a digit in front.
+DecimalDigits next_up(DecimalDigits d)
+{
+    int i = static_cast<int>(d.digits.size()) - 1;
+    for (; i >= 0 && d.digits[i] == '9'; --i) d.digits[i] = '0';
+    if (i < 0) {
+        d.digits.insert(d.digits.begin(), '1');
+        ++d.point;
+    } else {
+        ++d.digits[i];
+    }
+    return d;
+}
+
+// The numbers of a drawing are valued on their own paths (16 to 19 digits:
+// an integer quotient; fewer: one division; digits found eight or sixteen at
+// a time, a piece's end reached or not). Each must give the bits that the
+// general conversion gives: the same text with "e0" after it, which takes
+// that way. Shapes: doubles printed as a host prints them (17 significant
+// digits, %.15g, %.10f, %.3f) from 10^-3 to 10^7; 16 to 19 random digits with
+// the point anywhere; and the texts of 16 to 19 digits just below and just
+// above the exact midpoint between two doubles, where a quotient one unit
+// off, or a remainder not kept, rounds to the wrong neighbour. Each is read
+// whole, closed by a space with the piece going on past it, and closed by a
+// space at the piece's end.
+TEST(Number, DrawingNumbersMatchTheGeneralConversion)
+{
+    std::mt19937_64 random(31);
+    std::uniform_real_distribution<double> magnitude(-3.0, 7.0);
+    const auto random_double = [&] { return std::pow(10.0, magnitude(random)) * (random() % 2 ? -1.0 : 1.0); };
+    int compared = 0;
+    const auto check = [&compared](const std::string& text) {
+        const std::string general = text + "e0";
+        const double expected = read_number(general.data(), general.data() + general.size());
+        const char* stop = nullptr;
+        const double whole = read_number(text.data(), text.data() + text.size(), &stop);
+        ASSERT_EQ(bits_of(expected), bits_of(whole)) << text << " read whole";
+        ASSERT_EQ(text.data() + text.size(), stop) << text;
+        const std::string followed = text + " " + std::string(40, '7');
+        double closed = 0.0;
+        ASSERT_EQ(followed.data() + text.size(), read_closed_number(followed.data(), followed.data() + followed.size(), &closed))
+            << text;
+        ASSERT_EQ(bits_of(expected), bits_of(closed)) << text << " closed, the piece going on";
+        const std::string atEnd = text + " ";
+        closed = 0.0;
+        ASSERT_EQ(atEnd.data() + text.size(), read_closed_number(atEnd.data(), atEnd.data() + atEnd.size(), &closed))
+            << text;
+        ASSERT_EQ(bits_of(expected), bits_of(closed)) << text << " closed at the piece's end";
+        ++compared;
+    };
+    char text[64];
+    for (const char* format : {"%.17g", "%.15g", "%.10f", "%.3f"}) {
+        for (int i = 0; i < 20000; ++i) {
+            std::snprintf(text, sizeof text, format, random_double());
+            if (std::strchr(text, 'e')) continue;  // an exponent: not a drawing's number
+            check(text);
+        }
+    }
+    for (int i = 0; i < 40000; ++i) {
+        const int count = 16 + static_cast<int>(random() % 4);
+        std::string digits;
+        for (int d = 0; d < count; ++d) digits += static_cast<char>('0' + random() % 10);
+        const int point = static_cast<int>(random() % (count + 3)) - 2;
+        check((random() % 2 ? "-" : "") + decimal_text(digits, point));
+    }
+    for (int i = 0; i < 5000; ++i) {
+        const DecimalDigits middle = midpoint_above(std::fabs(random_double()));
+        for (std::size_t count = 16; count <= 19 && count < middle.digits.size(); ++count) {
+            const DecimalDigits below = {middle.digits.substr(0, count), middle.point};
+            check(decimal_text(below.digits, below.point));
+            const DecimalDigits above = next_up(below);
+            check(decimal_text(above.digits, above.point));
+        }
+    }
+    EXPECT_GT(compared, 150000);
+}
 
 // The closed reading takes a number that a character closes within the
 // text given, and leaves a number that may go on past the end (also one

@@ -106,45 +106,33 @@ bool counted_line(const char* p, const char* end)
     return q && *q == ' ';
 }
 
-// The bytes of v that are spaces: 0x80 in each, 0 in the others. Exact for
+// The bytes of v that are no space: 0x80 in each, 0 in the others. Exact for
 // every byte: no carry crosses from one byte into the next.
-std::uint64_t space_bytes(std::uint64_t v)
+std::uint64_t other_than_spaces(std::uint64_t v)
 {
     constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
     const std::uint64_t t = v ^ 0x2020202020202020ULL;  // a space becomes 0
-    return ~(((t & low7) + low7) | t | low7);
+    return (((t & low7) + low7) | t) & ~low7;
 }
 
-// Notes where the scale tokens begin in the text appended to the stored
-// "hs" text from `from` on, eight characters at a time: a token begins at a
-// character other than a space that follows a space or the keyword's own
-// space. The word that holds `from` is noted again whole; characters past
-// the text's length count as spaces.
-void note_scale_tokens(int from)
+// The number of the scale token that begins at p, the text's end at end.
+double scale_at(const char* p, const char* end)
 {
-    ScaleRecord& s = scaleTable;
-    for (int at = from & ~7; at < s.length; at += 8) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, s.text + at, sizeof v);
-        std::uint64_t other = ~space_bytes(v) & 0x8080808080808080ULL;
-        if (s.length - at < 8) other &= (1ULL << (8 * (s.length - at))) - 1;
-        const std::uint64_t afterSpace = (~other << 8) | (at == 0 || s.text[at - 1] == ' ' ? 0x80u : 0u);
-        const std::uint64_t starts = other & afterSpace;
-        // One bit a character: the flags at bit 7 of each byte gathered into one byte.
-        s.tokenStarts[at / 8] = static_cast<std::uint8_t>(((starts >> 7) * 0x0102040810204080ULL) >> 56);
+    // One digit alone, the common scale, needs no search for the token's end.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (digit(p[0]) && (end - p == 1 || (!digit(p[1]) && p[1] != '.' && p[1] != 'e' && p[1] != 'E')))
+        return static_cast<double>(p[0] - '0');
+    // A number ends at the space after its token; white space at the
+    // token's start, which the reading skips, must not take it on past it.
+    if (is_c_space(*p)) {
+        const void* space = std::memchr(p, ' ', static_cast<std::size_t>(end - p));
+        if (space) end = static_cast<const char*>(space);
     }
+    // A number that a character closes, the common scale, read at once.
+    double closed = 0.0;
+    if (read_closed_number(p, end, &closed)) return closed;
+    return read_number(p, end);
 }
-
-// The set bits of each byte value (a call to count them costs more on a
-// target without the instruction).
-struct BitCounts {
-    std::uint8_t of[256];
-    constexpr BitCounts() : of()
-    {
-        for (int i = 1; i < 256; ++i) of[i] = static_cast<std::uint8_t>(of[i / 2] + (i & 1));
-    }
-};
-constexpr BitCounts bitCounts;
 
 }  // namespace
 
@@ -221,6 +209,15 @@ void ExchangeRecordReader::begin_record(Record record, double first)
         return;
     }
     next_token();
+}
+
+void ExchangeRecordReader::begin_layer_group()
+{
+    hex_ = Hex::Space;
+    hexValue_ = 0;
+    hexNegative_ = false;
+    hexDigit_ = false;
+    phase_ = Phase::LayerGroup;
 }
 
 void ExchangeRecordReader::begin_number()
@@ -338,10 +335,27 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
                 }
                 scanner_.start(number_);
                 phase_ = Phase::FirstNumber;
-            } else {
-                wordLength_ = 0;
-                phase_ = Phase::Word;
+                continue;
             }
+            // Two characters and a space, or "lg", within the piece: the
+            // common first tokens, told at once; any other goes character by
+            // character.
+            if (end - p >= 3 && p[1] != ' ' && p[1] != '\n' && p[1] != '\r') {
+                if (p[0] == 'l' && p[1] == 'g') {
+                    p += 2;
+                    begin_layer_group();
+                    continue;
+                }
+                if (p[2] == ' ') {
+                    word_[0] = p[0];
+                    word_[1] = p[1];
+                    p += 3;
+                    begin_record(keyword_record(word_));
+                    continue;
+                }
+            }
+            wordLength_ = 0;
+            phase_ = Phase::Word;
             continue;
 
         case Phase::Word:
@@ -355,12 +369,8 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
             }
             if (p == end) return;
             if (wordLength_ == 2 && word_[0] == 'l' && word_[1] == 'g') {
-                hex_ = Hex::Space;
-                hexValue_ = 0;
-                hexNegative_ = false;
-                hexDigit_ = false;
-                phase_ = Phase::LayerGroup;
                 if (*p != ' ' && *p != '\n') ++p;  // past the g
+                begin_layer_group();
                 continue;
             }
             if (*p == ' ' && wordLength_ == 2) {
@@ -395,28 +405,31 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
             continue;
 
         case Phase::Gap:
-            while (p < end && (*p == ' ' || *p == '\r')) ++p;
-            if (p == end) return;
             // A number that a space or the line end closes within the
-            // piece, the common token, read at once; any other goes to the
+            // piece, the common token, read at once, and the record's next
+            // tokens after it in the same way; any other goes to the
             // scanner.
-            if (record_ != Record::Scales) {
+            for (;;) {
+                while (p < end && (*p == ' ' || *p == '\r')) ++p;
+                if (p == end) return;
                 double v = 0.0;
-                if (const char* q = read_closed_number(p, end, &v)) {
-                    if (*q == '\r' && q + 1 < end && q[1] == '\n') ++q;
-                    if (*q == ' ' || *q == '\n') {
-                        values_[taken_++] = v;
-                        p = q + 1;
-                        if (*q == ' ') {
-                            next_token();
-                        } else {
-                            end_line();
-                        }
-                        continue;
-                    }
+                const char* q = record_ != Record::Scales ? read_closed_number(p, end, &v) : nullptr;
+                if (q && *q == '\r' && q + 1 < end && q[1] == '\n') ++q;
+                if (!q || (*q != ' ' && *q != '\n')) {
+                    begin_number();  // a line feed here is a token of its own
+                    break;
+                }
+                values_[taken_++] = v;
+                p = q + 1;
+                if (*q == '\n') {
+                    end_line();
+                    break;
+                }
+                if (taken_ == wanted_) {
+                    next_token();  // the record has its numbers: on to the line's end
+                    break;
                 }
             }
-            begin_number();  // a line feed here is a token of its own
             continue;
 
         case Phase::Number: {
@@ -457,7 +470,6 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
             const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
             const char* const stop = lineFeed ? static_cast<const char*>(lineFeed) : end;
             const std::size_t n = static_cast<std::size_t>(stop - p);
-            const int from = scaleTable.length;
             if (n <= static_cast<std::size_t>(ScaleRecord::textSize - scaleTable.length)) {
                 char* const to = scaleTable.text + scaleTable.length;
                 std::memcpy(to, p, n);
@@ -466,7 +478,6 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
             }
             for (; p < stop && scaleTable.length < ScaleRecord::textSize; ++p)
                 if (*p != '\r') scaleTable.text[scaleTable.length++] = *p;
-            note_scale_tokens(from);
             if (p < stop) {
                 scaleTable.read = true;
                 taken_ = 0;
@@ -492,30 +503,33 @@ void ExchangeRecordReader::read(const char* p, const char* const end)
     }
 }
 
+// The stored text's tokens are found when a scale is wanted, not as the text
+// comes: counted eight characters at a time up to the group's. A token
+// begins at a character other than a space that follows a space, or the
+// keyword's own space at the text's start; characters past the text's
+// length count as spaces.
 double layer_scale(int group)
 {
-    if (scaleTable.read) return scaleTable.numbers[group].value();
-    int at = -1;
-    for (int w = 0, left = group; w * 8 < scaleTable.length; ++w) {
-        unsigned bits = scaleTable.tokenStarts[w];
-        const int n = bitCounts.of[bits];
+    const ScaleRecord& s = scaleTable;
+    if (s.read) return s.numbers[group].value();
+    int left = group;
+    std::uint64_t previous = 0;  // the word before's: the keyword's space before the first
+    for (int at = 0; at < s.length; at += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, s.text + at, sizeof v);
+        std::uint64_t other = other_than_spaces(v);
+        if (s.length - at < 8) other &= (1ULL << (8 * (s.length - at))) - 1;
+        std::uint64_t starts = other & ~((other << 8) | (previous >> 56));
+        previous = other;
+        const int n = static_cast<int>(((starts >> 7) * 0x0101010101010101ULL) >> 56);  // at most 8: no carry
         if (left >= n) {
             left -= n;
             continue;
         }
-        for (; left > 0; --left) bits &= bits - 1;
-        at = w * 8 + __builtin_ctz(bits);
-        break;
+        for (; left > 0; --left) starts &= starts - 1;
+        return scale_at(s.text + at + __builtin_ctzll(starts) / 8, s.text + s.length);
     }
-    if (at < 0) return 0.0;  // a scale the record does not give
-    const char* const begin = scaleTable.text + at;
-    const std::size_t rest = static_cast<std::size_t>(scaleTable.text + scaleTable.length - begin);
-    // One digit alone, the common scale, needs no search for the token's end.
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (digit(begin[0]) && (rest == 1 || (!digit(begin[1]) && begin[1] != '.' && begin[1] != 'e' && begin[1] != 'E')))
-        return static_cast<double>(begin[0] - '0');
-    const void* space = std::memchr(begin, ' ', rest);
-    return read_number(begin, space ? static_cast<const char*>(space) : begin + rest);
+    return 0.0;  // a scale the record does not give
 }
 
 bool ExchangeRecordReader::feed(const char* piece, std::size_t size)

@@ -47,6 +47,7 @@ private:
 
     void read(const char* p, const char* end);
     void begin_record(Record record, double first = 0.0);  // first: a line record's x1
+    void begin_layer_group();  // after the "lg"
     void begin_number();
     void end_number();
     void next_token();

@@ -7,8 +7,9 @@
 // test decides whether every value within that error rounds to the same
 // double, and then that double is the result (about 999 calls in 1,000;
 // the checking tool measures the fast values' errors against MPFR and has
-// seen at most 2^-65.6 over 10^6 calls of each). Otherwise, and for hypot
-// from the start, the result is computed as a double-double (an unevaluated
+// seen at most 2^-65.4 over 10^6 calls of each). hypot's fast path corrects
+// the double root by the residual of exact squares, within 2^-100, and is
+// decided the same way. Otherwise the result is computed as a double-double (an unevaluated
 // sum hi + lo of two doubles, about 106 bits) whose relative error stays
 // below 2^-100, then rounded once. When that value lies so near the middle between
 // two doubles that an error of 2^-100 could carry it across, the result is
@@ -19,7 +20,8 @@
 // 2^-140 of a midpoint; this code does not prove it. All of it is plain
 // IEEE double addition, subtraction, multiplication, division and square
 // root, each correctly rounded by the hardware, so the bits are the same on every platform that evaluates
-// doubles as doubles. Products are split with Veltkamp's constant 2^27 + 1
+// doubles as doubles (the fast paths do some of it on the two lanes of an
+// SSE2 vector, each lane rounded as a double). Products are split with Veltkamp's constant 2^27 + 1
 // and multiplied exactly by Dekker's method: no fused multiply-add, which on
 // some targets is a library routine or an x87 instruction.
 //
@@ -149,6 +151,15 @@ DD two_prod(double a, double b)
     const DD y = split(b);
     const double e = ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo;
     return {p, e};
+}
+
+// a^2 - a*a for |a| <= 2^500, exact when a*a >= 2^-916 (Dekker's product of
+// a double with itself: the halves' own products and twice their cross
+// product are exact, and so is each partial sum).
+inline __attribute__((always_inline)) double square_low(double a, double p)
+{
+    const DD h = split(a);
+    return ((h.hi * h.hi - p) + (h.hi + h.hi) * h.lo) + h.lo * h.lo;
 }
 
 DD neg(DD a) { return {-a.hi, -a.lo}; }
@@ -613,12 +624,15 @@ double trig_dd(Trig f, double x, bool forceAccurate)
 constexpr double sinCosFastBound = 0x1p-63;
 constexpr double tanFastBound = 0x1p-62;
 
-// The double nearest to hi + lo (|lo| at most half an ulp of hi) when every
-// value within bound |hi| of it has that same nearest double: rounding is
-// monotonic, so the two ends of the interval decide.
+// The double nearest to hi + lo when every value within bound |hi| of it has
+// that same nearest double: rounding is monotonic, so the two ends of the
+// interval decide. Each end rounds lo +- the bound first, which costs u |lo|
+// more: 2^-106 of hi where lo is at most half an ulp of hi, 2^-68 where it is
+// below 2^-15 of it (the angles, whose errors stay below 2^-64 against their
+// bound of 2^-63).
 bool decided(DD v, double bound, double& out)
 {
-    const double e = std::fabs(v.hi) * bound;
+    const double e = v.hi * bound;  // with hi's sign, which only exchanges the two ends
     const double below = v.hi + (v.lo - e);
     out = v.hi + (v.lo + e);
     return below == out;
@@ -630,6 +644,7 @@ struct FastReduced {
     DD S, C, t;
     double sm, cm1;
     int quadrant;
+    int row;  // of j in sinCosLanes
 };
 
 // The fast paths are inlined into their callers, so that their parts stay
@@ -654,7 +669,7 @@ FAST_INLINE FastReduced fast_reduce(double x)
     const double* sp = tab::fastSinPoly;
     const double cm1 = z * (cp[0] + z * (cp[1] + z * cp[2]));
     const double sm = t.hi * z * (sp[0] + z * (sp[1] + z * sp[2]));
-    return {S, C, t, sm, cm1, static_cast<int>(k) & 3};
+    return {S, C, t, sm, cm1, static_cast<int>(k) & 3, static_cast<int>(jf) + (tab::tableEntries - 1)};
 }
 
 // sin r and cos r, each hi + lo with |lo| at most half an ulp of hi.
@@ -726,18 +741,101 @@ __attribute__((noinline)) double trig_after_fast(Trig f, double x)
     return trig_dd(f, x, false);
 }
 
+// sin r and cos r side by side, two lanes of one vector: the lanes run the
+// same operations as fast_sin_r and fast_cos_r, with (S, C) in the first and
+// (C, -S) in the second (cos r = C + (-S) t + ...), and every value in them is
+// the one those compute (a sum with a negated term is the difference; the
+// split and the products of a negated double are the negated ones). Plain
+// IEEE operations on each lane, as SSE2 does them on both at once.
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long LaneBits __attribute__((vector_size(16)));
+
+struct LanesDD {
+    Lanes hi, lo;
+};
+
+FAST_INLINE Lanes lanes(double a, double b)
+{
+    const Lanes v = {a, b};
+    return v;
+}
+
+FAST_INLINE Lanes load_lanes(const double* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Normalized, each lo is at most half an ulp of its hi, as the division for
+// tan needs; otherwise lo is left below 2^-14 of hi (the polynomial terms),
+// enough for the rounding test (2^-67 of hi against the 2^-63.8 and 2^-64.4
+// of sin r and cos r, within their bound of 2^-63).
+template <bool normalized>
+FAST_INLINE LanesDD fast_sin_cos_r(const FastReduced& v)
+{
+    // the table's row holds the lanes as they are needed, B split already
+    const double* row = tab::sinCosLanes[v.row];
+    const Lanes A = load_lanes(row);
+    const Lanes Alo = load_lanes(row + 2);
+    const Lanes B = load_lanes(row + 4);
+    const Lanes Blo = load_lanes(row + 6);
+    const Lanes bh = load_lanes(row + 8);
+    const Lanes bl = load_lanes(row + 10);
+    const DD ts = split(v.t.hi);
+    const Lanes th = lanes(ts.hi, ts.hi);
+    const Lanes tl = lanes(ts.lo, ts.lo);
+    // B t as p + e, Dekker's product lane by lane
+    const Lanes p = B * v.t.hi;
+    const Lanes e = (((bh * th - p) + bh * tl) + bl * th) + bl * tl;
+    const Lanes sum = A + p;  // |A| > |B t|, as in the scalar sums
+    Lanes lo = p - (sum - A);
+    lo += ((((e + Alo) + B * v.t.lo) + Blo * v.t.hi) + B * v.sm) + A * v.cm1;
+    if (!normalized) return {sum, lo};
+    const Lanes hi = sum + lo;
+    return {hi, lo - (hi - sum)};
+}
+
+// The signs of (sin x, cos x) once the lanes hold (sin r, cos r) for even
+// quadrants and (cos r, sin r) for odd ones.
+constexpr double quadrantSigns[4][2] = {{1.0, 1.0}, {1.0, -1.0}, {-1.0, -1.0}, {-1.0, 1.0}};
+
+// sin x and cos x from the lanes of sin r and cos r: the values fast_trig_of
+// gives for each (exact lane moves and sign changes).
+FAST_INLINE LanesDD place_sin_cos(LanesDD r, int q)
+{
+    if (q & 1) {
+        r.hi = lanes(r.hi[1], r.hi[0]);
+        r.lo = lanes(r.lo[1], r.lo[0]);
+    }
+    const Lanes sign = lanes(quadrantSigns[q][0], quadrantSigns[q][1]);
+    return {r.hi * sign, r.lo * sign};
+}
+
+// decided() on both lanes: a lane's bit is set when its rounding is certain.
+// The bound is taken with hi's sign, which only exchanges the interval's ends.
+FAST_INLINE int decided_lanes(LanesDD v, double bound, Lanes& out)
+{
+    const Lanes e = v.hi * bound;
+    const Lanes below = v.hi + (v.lo - e);
+    out = v.hi + (v.lo + e);
+    const LaneBits same = below == out;
+    return static_cast<int>(same[0] & 1) | static_cast<int>(same[1] & 2);
+}
+
 SinCosTan sin_cos_tan(double x)
 {
     if (std::fabs(x) < 0x1p-27) return {x, 1.0, x};  // the three shortcuts, the axis direction 0 among them
     if (!fast_trig_domain(std::fabs(x))) return {trig(Trig::Sin, x), trig(Trig::Cos, x), trig(Trig::Tan, x)};
     const FastReduced v = fast_reduce(x);
-    const DD s = fast_sin_r(v);
-    const DD c = fast_cos_r(v);
-    SinCosTan out;
-    if (!decided(fast_trig_of(Trig::Sin, v.quadrant, s, c), sinCosFastBound, out.sin))
-        out.sin = trig_after_fast(Trig::Sin, x);
-    if (!decided(fast_trig_of(Trig::Cos, v.quadrant, s, c), sinCosFastBound, out.cos))
-        out.cos = trig_after_fast(Trig::Cos, x);
+    const LanesDD r = fast_sin_cos_r<true>(v);
+    Lanes sc;
+    const int certain = decided_lanes(place_sin_cos(r, v.quadrant), sinCosFastBound, sc);
+    SinCosTan out = {sc[0], sc[1], 0.0};
+    if (!(certain & 1)) out.sin = trig_after_fast(Trig::Sin, x);
+    if (!(certain & 2)) out.cos = trig_after_fast(Trig::Cos, x);
+    const DD s = {r.hi[0], r.lo[0]};
+    const DD c = {r.hi[1], r.lo[1]};
     if (!decided(fast_trig_of(Trig::Tan, v.quadrant, s, c), tanFastBound, out.tan))
         out.tan = trig_after_fast(Trig::Tan, x);
     return out;
@@ -749,13 +847,12 @@ SinCos sin_cos(double x)
     if (std::fabs(x) < 0x1p-27) return {x, 1.0};  // the shortcuts, the axis direction 0 among them
     if (!fast_trig_domain(std::fabs(x))) return {trig(Trig::Sin, x), trig(Trig::Cos, x)};
     const FastReduced v = fast_reduce(x);
-    const DD s = fast_sin_r(v);
-    const DD c = fast_cos_r(v);
-    SinCos out;
-    if (!decided(fast_trig_of(Trig::Sin, v.quadrant, s, c), sinCosFastBound, out.sin))
-        out.sin = trig_after_fast(Trig::Sin, x);
-    if (!decided(fast_trig_of(Trig::Cos, v.quadrant, s, c), sinCosFastBound, out.cos))
-        out.cos = trig_after_fast(Trig::Cos, x);
+    Lanes sc;
+    const int certain = decided_lanes(place_sin_cos(fast_sin_cos_r<false>(v), v.quadrant), sinCosFastBound, sc);
+    if (certain == 3) return {sc[0], sc[1]};
+    SinCos out = {sc[0], sc[1]};
+    if (!(certain & 1)) out.sin = trig_after_fast(Trig::Sin, x);
+    if (!(certain & 2)) out.cos = trig_after_fast(Trig::Cos, x);
     return out;
 }
 
@@ -847,55 +944,101 @@ TD atan_refine(TD X, TD Y, DD a)
 // atan d = d + d^3 p(d^2) with p the Taylor series to d^9 (leaving out
 // 2^-77.6, below 2^-70.9 of |d|). Errors of the angle, relative to |d|:
 //   - d^3 p (below 2^-15.1 |d|) in double, 5 u: 2^-65.8; the low part of d
-//     left out of it: d^2 |d_lo| <= 2^-66.4; the rounded 1/3: 2^-68.1;
+//     left out of it: d^2 |d_lo| <= 2^-64.9 (|d_lo| <= 3.01 u |d|, the
+//     rounded quotient of high parts each within u of its double-double);
+//     the rounded 1/3: 2^-68.1;
 //   - the two roundings adding the low parts: 2 x 2^-68.1 (and 2^-104 of the
 //     angle); the table's atan c: 2^-106 of it; the series: 2^-70.9.
-// Together below 2^-64.6 |d|, and |d| is at most the angle (|d| <= 0.67
-// atan(Y/X) for i >= 1, atan d >= d (1 - d^2/3) for i = 0): 2^-64.5 of the
-// angle. Placing it as pi/2 -+ angle or pi - angle (pi/2, pi to 2^-107, the
-// angle at most pi/4, so at most half of the sum) adds 2^-104. Combined with
+// Together below 2^-64 |d|, and |d| is at most the angle (|d| <= 0.67
+// atan(Y/X) for i >= 1, atan d >= d (1 - d^2/3) for i = 0): 2^-64 of the
+// angle. Placing it as pi/2 -+ angle or pi - angle (the table's angle placed
+// so, to 2^-106 of it, below; at least pi/4 there, against the octant's
+// angle of at most pi/4) adds 2^-104. Combined with
 // the coordinates' 2^-100 (which moves the angle by at most half of it): the
 // rounding test allows 2^-63.
 constexpr double atanFastBound = 0x1p-63;
 
-// a = hi + lo with hi of at most 47 significant bits and lo of at most 6.
-DD split6(double a)
+// dh times b as ph + pl exactly (Dekker's product, both split in the two
+// lanes of one vector).
+FAST_INLINE DD product_in_lanes(double a, double b)
 {
-    const double c = 65.0 * a;  // 2^6 + 1
-    const double h = c - (c - a);
-    return {h, a - h};
+    const double p = a * b;
+    const Lanes w = lanes(a, b);
+    const Lanes k = 134217729.0 * w;
+    const Lanes wh = k - (k - w);
+    const Lanes wl = w - wh;
+    return {p, ((wh[0] * wh[1] - p) + wh[0] * wl[1] + wl[0] * wh[1]) + wl[0] * wl[1]};
+}
+
+// atan(Y/X) = atan c + atan d from d = dh + dl, placed by the octant: the
+// table holds T = atan c, pi/2 - atan c, pi - atan c and pi/2 + atan c as
+// double-doubles (2^-106 of T), and atan d is added to T or taken from it at
+// once, in one exact fast two-sum (|T| >= 1/64 > |d|, or T = 0) and one
+// rounded sum of the low parts (2^-105 of the result, |T| >= pi/4 in the
+// three placed octants), within the 2^-104 the placing is allowed above.
+FAST_INLINE DD atan_placed(double dh, double dl, int i, bool swapped, bool negX)
+{
+    const double s = dh * dh;
+    const double* a = tab::fastAtanPoly;
+    const double cube = dh * s * (a[0] + s * (a[1] + s * (a[2] + s * a[3])));
+    const double* t = tab::placedAtan[(swapped ? 65 : 0) + (negX ? 130 : 0) + i];
+    const double turn = swapped != negX ? -1.0 : 1.0;
+    DD v = fast_two_sum(t[0], turn * dh);
+    v.lo += t[1] + turn * (dl + cube);  // below 2^-15 of hi (cube is), enough for the rounding test
+    return v;
 }
 
 // The angle of (X, Y) placed by its octant: swapped means that the vector was
 // (Y, X) (the angle counted from the y axis), negX that its x was negative;
-// hi + lo with |lo| at most half an ulp of hi.
+// hi + lo with |lo| below 2^-15 of hi. X and Y's high parts split in
+// the lanes of one vector (each as hi + lo with hi of at most 47 significant
+// bits and lo of at most 6, by 2^6 + 1), and their parts times c.
 FAST_INLINE DD fast_angle(DD X, DD Y, bool swapped, bool negX)
 {
     const double q = Y.hi / X.hi;
     const int i = static_cast<int>(q * 64.0 + 0.4);
     const double c = i * (1.0 / 64.0);
-    const DD xs = split6(X.hi);
-    const DD ys = split6(Y.hi);
-    const DD num = two_sum(Y.hi - c * xs.hi, (Y.lo - c * X.lo) - c * xs.lo);
-    DD den = fast_two_sum(X.hi, c * ys.hi);  // X >= c Y
-    den.lo += c * ys.lo + (X.lo + c * Y.lo);
+    const Lanes xy = lanes(X.hi, Y.hi);
+    const Lanes c6 = 65.0 * xy;
+    const Lanes h = c6 - (c6 - xy);
+    const Lanes ch = c * h;
+    const Lanes cl = c * (xy - h);
+    const DD num = two_sum(Y.hi - ch[0], (Y.lo - c * X.lo) - cl[0]);
+    DD den = fast_two_sum(X.hi, ch[1]);  // X >= c Y
+    den.lo += cl[1] + (X.lo + c * Y.lo);
     // d = num / den: the quotient of the high parts and the exact remainder
     const double dh = num.hi / den.hi;
-    const DD p = two_prod(dh, den.hi);
+    const DD p = product_in_lanes(dh, den.hi);
     const double dl = ((((num.hi - p.hi) - p.lo) + num.lo) - dh * den.lo) / den.hi;
-    const double s = dh * dh;
-    const double* a = tab::fastAtanPoly;
-    const double cube = dh * s * (a[0] + s * (a[1] + s * (a[2] + s * a[3])));
-    const double* t = tab::atanOf64ths[i];
-    DD angle = fast_two_sum(t[0], dh);  // atan c >= 1/64 > |d|, or c = 0
-    angle.lo += (t[1] + dl) + cube;
-    // pi/2 - angle, pi/2 + angle, pi - angle or the angle itself
-    const double* base = swapped ? tab::halfPi : negX ? tab::pi : nullptr;
-    const double turn = swapped != negX ? -1.0 : 1.0;
-    if (base == nullptr) return fast_two_sum(angle.hi, angle.lo);
-    DD v = fast_two_sum(base[0], turn * angle.hi);
-    v.lo += base[1] + turn * angle.lo;
-    return fast_two_sum(v.hi, v.lo);
+    return atan_placed(dh, dl, i, swapped, negX);
+}
+
+// The same for plain doubles 0 < Y <= X, the vector atan2 is given, where the
+// numerator is left as the two exact terms A = Y - c X_47 and B = c X_6
+// instead of their two-sum: dh is the quotient of A - B rounded (3.01 u of d,
+// as above), and the remainder (A - dh Dh) - B - dh Dl is exact but for its
+// roundings. A - dh Dh is exact by Sterbenz unless |B| > |A|/4, and then the
+// remainder's four roundings cost at most 40 u |B| <= 40 u 2^-47 c X, which
+// moves d by 2^-94.7 c, 2^-94.3 of the angle (atan c >= 0.78 c): nothing
+// against the bound. The low parts zero, the denominator is the one above.
+FAST_INLINE DD fast_angle(double X, double Y, bool swapped, bool negX)
+{
+    const double q = Y / X;
+    const int i = static_cast<int>(q * 64.0 + 0.4);
+    const double c = i * (1.0 / 64.0);
+    const Lanes xy = lanes(X, Y);
+    const Lanes c6 = 65.0 * xy;
+    const Lanes h = c6 - (c6 - xy);
+    const Lanes ch = c * h;
+    const Lanes cl = c * (xy - h);
+    const double A = Y - ch[0];
+    const double B = cl[0];
+    DD den = fast_two_sum(X, ch[1]);
+    den.lo += cl[1];
+    const double dh = (A - B) / den.hi;
+    const DD p = product_in_lanes(dh, den.hi);
+    const double dl = ((((A - p.hi) - p.lo) - B) - dh * den.lo) / den.hi;
+    return atan_placed(dh, dl, i, swapped, negX);
 }
 
 bool fast_atan_domain(double big, double small)
@@ -910,11 +1053,11 @@ bool fast_atan_domain(double big, double small)
 FAST_INLINE DD fast_acos_value(double x)
 {
     const double ax = std::fabs(x);
-    const DD sq = two_prod(ax, ax);
-    DD w = two_sum(1.0, -sq.hi);
+    const DD sq = {ax * ax, square_low(ax, ax * ax)};  // both exact: the values two_prod gives
+    DD w = fast_two_sum(1.0, -sq.hi);
     w = fast_two_sum(w.hi, w.lo - sq.lo);  // |x^2 - sq.hi| <= 2^-54 is below a quarter of 1 - x^2
     const double root = __builtin_sqrt(w.hi);
-    const DD rr = two_prod(root, root);
+    const DD rr = {root * root, square_low(root, root * root)};
     const DD Y = fast_two_sum(root, (((w.hi - rr.hi) - rr.lo) + w.lo) / (2.0 * root));
     const DD X = {ax, 0.0};
     const bool swapped = Y.hi > ax;
@@ -980,12 +1123,12 @@ double atan2_impl(double y, double x, bool forceAccurate)
     const double ax = std::fabs(x);
     const double ay = std::fabs(y);
     const bool swapped = ay > ax;
-    const double big = swapped ? ay : ax;
-    const double small = swapped ? ax : ay;
+    const double big = ax < ay ? ay : ax;
+    const double small = ax < ay ? ax : ay;
     if (!forceAccurate && ax != ay && fast_atan_domain(big, small)) {
         double out;
-        if (decided(fast_angle({big, 0.0}, {small, 0.0}, swapped, std::signbit(x)), atanFastBound, out))
-            return std::signbit(y) ? -out : out;
+        if (decided(fast_angle(big, small, swapped, std::signbit(x)), atanFastBound, out))
+            return std::copysign(out, y);  // out > 0
         report("atan2", 1);
     }
     return atan2_dd(y, x, forceAccurate);
@@ -1084,8 +1227,64 @@ double hypot_round_exact(double X, double Y, double r, bool units)
 }
 
 double hypot_scaled(double ax, double ay, bool forceAccurate);
+double hypot_dd(double x, double y, bool forceAccurate);
 
-double hypot_impl(double x, double y, bool forceAccurate)
+// The fast path of hypot, for s = x*x + y*y (rounded) in [2^-600, 2^600]:
+// r = sqrt(s) rounded, corrected by the residual D = x^2 + y^2 - r^2, whose
+// parts are exact:
+//   D = (s - r*r) + ((x*x + y*y) - s) + (x^2 - x*x) + (y^2 - y*y) - (r^2 - r*r)
+// with each product p = a*a rounded and a^2 - p by Dekker's method, the sum's
+// error from max(x*x, y*y) and min(...) by a fast two-sum, and s - r*r exact
+// (Sterbenz: r*r lies within s (1 +- 2^-51)). The larger square is at least
+// 2^-601 there, so its low parts are normal; the smaller one's may underflow,
+// 2^-1070 of absolute error at most, nothing against 2^-600. Bounds, u = 2^-53:
+//   - |s - r*r| <= 3.01 u s, the sum's error <= u s, the three squares' low
+//     parts <= 1.01 u s together and u s; the four roundings of their sum,
+//     each within u of a partial sum below 6.02 u s: 2^-101 s;
+//   - c = D / 2r rounded: |c| <= 3.02 u r, its rounding 2^-104.3 r, the
+//     sum's error above 2^-102 r (s <= r^2 (1 + 2.01 u));
+//   - sqrt(r^2 + D) = r + D/2r - D^2/8r^3 + ...: what the one step leaves
+//     out is below 4.6 u^2 r = 2^-103.8 r.
+// So r + c is within 2^-101.3 r of the root. The rounding test takes c as
+// the low part, up to 3.02 u r where its own sums assume half an ulp: their
+// roundings cost 2^-104.3 r instead of 2^-106, and with them the value is
+// still within the 2^-100 of r that the test allows.
+constexpr double hypotFastBound = 0x1p-100;
+
+// The squares of x and y are taken in the two lanes of one vector, and so
+// are their low parts, square_low's operations lane by lane.
+FAST_INLINE DD fast_hypot_value(Lanes v, Lanes p, double s)
+{
+    const double big = p[0] > p[1] ? p[0] : p[1];
+    const double small = p[0] < p[1] ? p[0] : p[1];
+    const double sumLow = small - (s - big);
+    const Lanes c = 134217729.0 * v;
+    const Lanes h = c - (c - v);
+    const Lanes l = v - h;
+    const Lanes low = ((h * h - p) + (h + h) * l) + l * l;
+    const double r = __builtin_sqrt(s);
+    const double pr = r * r;
+    const double d = (((s - pr) + sumLow) + (low[0] + low[1])) - square_low(r, pr);
+    return {r, d / (r + r)};
+}
+
+// Signs do not matter to the squares, nor does the order of x and y. NaN,
+// infinities, zeros and the far ends of the range fail the domain's test.
+FAST_INLINE double hypot_impl(double x, double y, bool forceAccurate)
+{
+    const Lanes v = lanes(x, y);
+    const Lanes p = v * v;
+    const double s = p[0] + p[1];
+    if (!forceAccurate && s >= 0x1p-600 && s <= 0x1p600) {
+        double out;
+        if (decided(fast_hypot_value(v, p, s), hypotFastBound, out)) return out;
+        report("hypot", 1);
+    }
+    return hypot_dd(x, y, forceAccurate);
+}
+
+// What the fast path leaves, and everything when the accurate path is forced.
+__attribute__((noinline)) double hypot_dd(double x, double y, bool forceAccurate)
 {
     double ax = std::fabs(x);
     double ay = std::fabs(y);
@@ -1195,9 +1394,18 @@ FastValue atan2_fast(double y, double x)
     const double big = swapped ? ay : ax;
     const double small = swapped ? ax : ay;
     if (is_nan(x) || is_nan(y) || ax == ay || !fast_atan_domain(big, small)) return {0.0, 0.0, 0.0};
-    const DD v = fast_angle({big, 0.0}, {small, 0.0}, swapped, std::signbit(x));
+    const DD v = fast_angle(big, small, swapped, std::signbit(x));
     const double sign = std::signbit(y) ? -1.0 : 1.0;
     return {sign * v.hi, sign * v.lo, atanFastBound};
+}
+FastValue hypot_fast(double x, double y)
+{
+    const Lanes a = lanes(x, y);
+    const Lanes p = a * a;
+    const double s = p[0] + p[1];
+    if (!(s >= 0x1p-600 && s <= 0x1p600)) return {0.0, 0.0, 0.0};
+    const DD v = fast_hypot_value(a, p, s);
+    return {v.hi, v.lo, hypotFastBound};
 }
 FastValue acos_fast(double x)
 {

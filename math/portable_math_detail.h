@@ -49,5 +49,6 @@ FastValue cos_fast(double x);
 FastValue tan_fast(double x);
 FastValue atan2_fast(double y, double x);
 FastValue acos_fast(double x);
+FastValue hypot_fast(double x, double y);
 
 }  // namespace portable_math_detail

@@ -79,7 +79,7 @@ TEST(PortableMath, NearMidpointsTakeTheAccuratePath)
     struct Near {
         const char* function;
         double a, b;
-        unsigned long pastFast;  // hypot's fast path is its double-double one
+        unsigned long pastFast;
     };
     const Near nearMidpoints[] = {
         {"sin", 0x1.7137449123ef6p-26, 0, 1},
@@ -87,7 +87,7 @@ TEST(PortableMath, NearMidpointsTakeTheAccuratePath)
         {"cos", 0x1.6a09e667f3bcdp-27, 0, 1},
         {"cos", 0x1.6a09e667f3b9fp-27, 0, 1},  // cos x just below 1, where the gap below is half as wide
         {"atan2", 0x1.250bfe1b082f5p-26, 1, 1},
-        {"hypot", 0x1.fffffffff8aa3p+52, 0x1.754ee564ccp+40, 0},  // an exact midpoint
+        {"hypot", 0x1.fffffffff8aa3p+52, 0x1.754ee564ccp+40, 1},  // an exact midpoint
     };
     for (const Near& n : nearMidpoints) {
         const Fallbacks seen;
@@ -107,6 +107,41 @@ TEST(PortableMath, NearMidpointsTakeTheAccuratePath)
     portable_hypot(1, 3);
     EXPECT_EQ(0u, seen.past_fast());
     EXPECT_EQ(0u, seen.past_double_double());
+}
+
+// The fast paths against the accurate ones, forced, on what the constructions
+// pass them: vectors between points of a drawing (10^-2 to 10^6 from the
+// origin, either sign), their directions and lengths, the angles of arcs
+// over a full turn and a little beyond, the cosines of angles between
+// vectors. Under every build, Wine's included, where no MPFR runs: a fast
+// path whose arithmetic or rounding test goes wrong on a platform shows here.
+TEST(PortableMath, FastPathsAgreeWithTheAccurateOnDrawnArguments)
+{
+    namespace d = portable_math_detail;
+    unsigned s = 2024;
+    auto unit = [&s] {
+        s = s * 1103515245u + 12345u;
+        return static_cast<double>(s >> 8) / 16777216.0 + static_cast<double>(s & 0xffu) * 0x1p-32;
+    };
+    auto coordinate = [&unit] {
+        const double v = std::exp2(std::log2(1e-2) + unit() * std::log2(1e8));
+        return unit() < 0.5 ? -v : v;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const double dx = coordinate() - coordinate();
+        const double dy = coordinate() - coordinate();
+        const double angle = (unit() * 2.2 - 0.1) * 6.2831853;
+        const double cosine = unit() * 2 - 1;
+        SCOPED_TRACE(testing::Message() << std::hexfloat << dx << " " << dy << " " << angle << " " << cosine);
+        EXPECT_TRUE(same(d::atan2_accurate(dy, dx), portable_atan2(dy, dx)));
+        EXPECT_TRUE(same(d::hypot_accurate(dx, dy), portable_hypot(dx, dy)));
+        EXPECT_TRUE(same(d::acos_accurate(cosine), portable_acos(cosine)));
+        const SinCos w = portable_sin_cos(angle);
+        const SinCosTan v = portable_sin_cos_tan(angle);
+        EXPECT_TRUE(same(d::sin_accurate(angle), w.sin));
+        EXPECT_TRUE(same(d::cos_accurate(angle), w.cos));
+        EXPECT_TRUE(same(d::tan_accurate(angle), v.tan));
+    }
 }
 
 // The three of one angle from the shared reduction, and the sine and cosine

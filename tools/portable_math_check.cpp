@@ -3,7 +3,8 @@
 //
 //   portable_math_check random [COUNT [SEED]]
 //       COUNT random arguments per function (default 1000000) on the domain
-//       where the results must be correctly rounded, and COUNT/10 where
+//       where the results must be correctly rounded (sin and cos also from
+//       portable_sin_cos and all three from portable_sin_cos_tan), and COUNT/10 where
 //       sin, cos and tan need only be faithful (|x| > 16); plus COUNT/10
 //       with the accurate path forced. Prints per function how many results
 //       are wrong, how often the fast path's rounding test sent a call on to
@@ -13,9 +14,10 @@
 //       the largest relative errors the forced runs saw: of the
 //       double-double results (against the triple-double ones) and of the
 //       triple-double ones (against MPFR at 400 bits); not for hypot, whose
-//       exact check has neither, nor a fast path apart from its
-//       double-double one. Exit status 1 if any result is wrong or a fast
-//       value's error exceeds its bound.
+//       exact check has neither. Then COUNT/20 arguments per function near
+//       the border of the fast path's rounding test (run_border). Exit
+//       status 1 if any result is wrong or a fast value's error exceeds its
+//       bound.
 //   portable_math_check cases
 //       prints the table of hard cases (tests/data/portable_math_cases.h).
 //   portable_math_check verify-cases
@@ -121,6 +123,7 @@ double fast_error(const char* name, double a, double b, double hi, double lo)
     else if (f == "cos") mpfr_cos(r, x, MPFR_RNDN);
     else if (f == "tan") mpfr_tan(r, x, MPFR_RNDN);
     else if (f == "acos") mpfr_acos(r, x, MPFR_RNDN);
+    else if (f == "hypot") mpfr_hypot(r, x, y, MPFR_RNDN);
     else mpfr_atan2(r, x, y, MPFR_RNDN);
     mpfr_set_d(v, hi, MPFR_RNDN);
     mpfr_add_d(v, v, lo, MPFR_RNDN);
@@ -139,6 +142,7 @@ d::FastValue fast(const std::string& f, double a, double b)
     if (f == "tan") return d::tan_fast(a);
     if (f == "acos") return d::acos_fast(a);
     if (f == "atan2") return d::atan2_fast(a, b);
+    if (f == "hypot") return d::hypot_fast(a, b);
     return {0, 0, 0};
 }
 
@@ -192,11 +196,28 @@ struct Args {
     double a, b;
 };
 
+// A coordinate difference as a drawing gives one: two coordinates of
+// 10^-2 to 10^6 in either sign, each with all 53 bits, subtracted.
+double drawn_difference(Rng& g)
+{
+    auto coordinate = [&g] { return g.sign() * std::exp2(std::log2(1e-2) + g.unit() * std::log2(1e8)); };
+    return coordinate() - coordinate();
+}
+
 // The arguments of one function, drawn in several ways.
 Args draw(const std::string& f, Rng& g, bool beyond)
 {
     const double halfPi = 1.5707963267948966;
-    const int way = static_cast<int>(g.next() % 4);
+    const int way = static_cast<int>(g.next() % 5);
+    if (way == 4 && !beyond) {
+        // what the constructions pass: vectors between drawn points, their
+        // directions and the angles of arcs over a full turn and beyond
+        const double dx = drawn_difference(g);
+        const double dy = drawn_difference(g);
+        if (f == "atan2" || f == "hypot") return {dy, dx};
+        if (f == "acos") return {dx / std::sqrt(dx * dx + dy * dy), 0};
+        return {std::atan2(dy, dx) + static_cast<double>(g.next() % 3) * 3.1415927, 0};
+    }
     if (f == "sin" || f == "cos" || f == "tan") {
         if (beyond) return {g.sign() * g.log_uniform(4, 1024), 0};  // |x| >= 16
         switch (way) {
@@ -250,6 +271,68 @@ Args draw(const std::string& f, Rng& g, bool beyond)
     }
 }
 
+// How far hi + lo lies from the nearest midpoint between two doubles, in
+// units of |hi|: half the gap on lo's side less |lo|, once lo is brought
+// within half an ulp of hi (|lo| < |hi|).
+double midpoint_distance(double high, double low)
+{
+    const double hi = high + low;
+    const double lo = low - (hi - high);
+    const double toward = lo > 0 ? INFINITY : -INFINITY;
+    const double halfGap = std::fabs(std::nextafter(hi, toward) - hi) / 2;
+    return std::fabs(halfGap - std::fabs(lo)) / std::fabs(hi);
+}
+
+// Arguments whose fast value lies within four times its bound of a midpoint,
+// where the rounding test decides one way or the other (drawn by rejection
+// from the ordinary draws), and for hypot exact midpoints (a^2 + b^2 = c^2
+// with c odd of 54 bits, from Pythagorean triples, at random scales), which
+// its test must send on: each result against MPFR. Exit status 1 if any is
+// wrong, or too few were found to test the border.
+int run_border(long count, std::uint64_t seed)
+{
+    std::printf("\nnear the fast path's rounding test border (within 4 bounds of a midpoint):\n");
+    std::printf("%-6s %9s %9s %8s %6s\n", "", "drawn", "near", "past fast", "wrong");
+    int failed = 0;
+    for (const char* name : {"sin", "cos", "tan", "atan2", "acos", "hypot"}) {
+        Rng g{seed * 0x2545f4914f6cdd1dull + std::hash<std::string>{}(name)};
+        const std::string f = name;
+        long drawn = 0, near = 0, wrong = 0;
+        const unsigned long before = seen.stage1;
+        while (near < count && drawn < count * 2000) {
+            ++drawn;
+            Args x{0, 0};
+            if (f == "hypot") {
+                const std::int64_t m = (std::int64_t{1} << 26) + static_cast<std::int64_t>(g.next() % (1u << 25));
+                std::int64_t n = static_cast<std::int64_t>(g.next() % static_cast<std::uint64_t>(m));
+                if ((m + n) % 2 == 0) ++n;  // c = m^2 + n^2 odd
+                const std::int64_t a = m * m - n * n;
+                const std::int64_t b = 2 * m * n;
+                const std::int64_t c = m * m + n * n;
+                if (a <= 0 || a >= (std::int64_t{1} << 53) || b >= (std::int64_t{1} << 53) ||
+                    c < (std::int64_t{1} << 53) || c >= (std::int64_t{1} << 54))
+                    continue;
+                const int e = static_cast<int>(g.next() % 580) - 340;  // the squares within the fast domain
+                x = {std::ldexp(static_cast<double>(a), e), g.sign() * std::ldexp(static_cast<double>(b), e)};
+            } else {
+                x = draw(f, g, false);
+                const d::FastValue v = fast(f, x.a, x.b);
+                if (v.bound == 0 || midpoint_distance(v.hi, v.lo) > 4 * v.bound) continue;
+            }
+            ++near;
+            const double got = ours(name, x.a, x.b, false);
+            const double correct = reference(name, x.a, x.b, MPFR_RNDN);
+            if (!same(got, correct)) {
+                if (wrong < 5) std::printf("  %s(%a, %a) = %a, correctly rounded %a\n", name, x.a, x.b, got, correct);
+                ++wrong;
+            }
+        }
+        std::printf("%-6s %9ld %9ld %8lu %6ld\n", name, drawn, near, seen.stage1 - before, wrong);
+        if (wrong || near < count) failed = 1;
+    }
+    return failed;
+}
+
 int run_random(long count, std::uint64_t seed)
 {
     const char* names[] = {"sin", "cos", "tan", "atan2", "acos", "hypot"};
@@ -283,11 +366,24 @@ int run_random(long count, std::uint64_t seed)
             const double got = ours(name, x.a, x.b, false);
             if (seen.stage2 != runs && shown++ < 3)
                 std::printf("  midpoint test fired: %s(%a, %a)\n", name, x.a, x.b);
-            if (!same(got, reference(name, x.a, x.b, MPFR_RNDN))) {
-                if (wrong < 5)
-                    std::printf("  %s(%a, %a) = %a, correctly rounded %a\n", name, x.a, x.b, got,
-                                reference(name, x.a, x.b, MPFR_RNDN));
+            const double correct = reference(name, x.a, x.b, MPFR_RNDN);
+            if (!same(got, correct)) {
+                if (wrong < 5) std::printf("  %s(%a, %a) = %a, correctly rounded %a\n", name, x.a, x.b, got, correct);
                 ++wrong;
+            }
+            if (trig) {
+                // the same value from the calls that share one reduction
+                // (their fallbacks not counted again)
+                const Seen counted = seen;
+                const SinCos w = portable_sin_cos(x.a);
+                const SinCosTan t = portable_sin_cos_tan(x.a);
+                const double pair = f == "sin" ? w.sin : f == "cos" ? w.cos : t.tan;
+                const double three = f == "sin" ? t.sin : f == "cos" ? t.cos : t.tan;
+                seen = counted;
+                if (!same(pair, correct) || !same(three, correct)) {
+                    if (wrong < 5) std::printf("  %s(%a) of one reduction = %a, %a\n", name, x.a, pair, three);
+                    ++wrong;
+                }
             }
         }
         const unsigned long pastFast = seen.stage1 - before.stage1;
@@ -330,7 +426,7 @@ int run_random(long count, std::uint64_t seed)
         std::fflush(stdout);
         if (wrong || unfaithful || forcedWrong || overBound) failed = 1;
     }
-    return failed;
+    return failed | run_border(count / 20, seed);
 }
 
 // ---------------------------------------------------------------------------

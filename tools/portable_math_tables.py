@@ -85,8 +85,8 @@ def emit(s=""):
     lines.append(s)
 
 
-def emit_array(name, rows, per_row):
-    emit(f"constexpr double {name}[][{per_row}] = {{")
+def emit_array(name, rows, per_row, prefix=""):
+    emit(f"{prefix}constexpr double {name}[][{per_row}] = {{")
     for row in rows:
         emit("    {" + ", ".join(hexd(v) for v in row) + "},")
     emit("};")
@@ -145,6 +145,24 @@ sincos_rows = []
 for j in range(ENTRIES):
     a = mpf(j) / STEP
     sincos_rows.append(parts(mpmath.sin(a), 2) + parts(mpmath.cos(a), 2))
+
+# The same for the fast path of sine and cosine together, j = -51..51, laid
+# out as the lanes of its vectors: (S, C), their low parts, (C, -S), their
+# low parts, and the halves of (C, -S) by Veltkamp's split with 2^27 + 1 (in
+# Python's doubles, which round as C++'s do).
+def veltkamp(b):
+    c = 134217729.0 * b
+    h = c - (c - b)
+    return h, b - h
+
+
+sincos_lane_rows = []
+for j in range(-(ENTRIES - 1), ENTRIES):
+    a = mpf(j) / STEP
+    sh, sl = parts(mpmath.sin(a), 2)
+    ch, cl = parts(mpmath.cos(a), 2)
+    (bh0, bl0), (bh1, bl1) = veltkamp(ch), veltkamp(-sh)
+    sincos_lane_rows.append([sh, ch, sl, cl, ch, -sh, cl, -sl, bh0, bh1, bl0, bl1])
 
 # The arctangent table: at each point, the sine and cosine rounded to one
 # double each, and the angle those two doubles define exactly.
@@ -267,7 +285,11 @@ fast_atan = [dbl(Q((-1) ** (k + 1), 2 * k + 3)) for k in range(4)]
 fast_atan_rest = FAST_D ** 11 / 11
 # atan(i/64), i = 0..64, as two doubles each.
 ATAN64 = 65
-atan64_rows = [parts(mpmath.atan(mpf(i) / 64), 2) for i in range(ATAN64)]
+# atan(i/64) and the same angles placed in the other octants: pi/2 - a,
+# pi - a, pi/2 + a.
+placed_atan_rows = [parts(base + sign * mpmath.atan(mpf(i) / 64), 2)
+                    for base, sign in ((0, 1), (half_pi, -1), (pi, -1), (half_pi, 1))
+                    for i in range(ATAN64)]
 
 # Inverse factorials as three doubles each, for the triple-double Taylor
 # series of the accurate path (|t| <= pi/4 + 0.01: the term of degree 42 is
@@ -306,6 +328,11 @@ emit("constexpr int tableEntries = %d;" % ENTRIES)
 emit("")
 emit("// sin(j/64) and cos(j/64), each as two doubles (hi, lo).")
 emit_array("sinCos", sincos_rows, 4)
+emit("")
+emit("// For j = -%d..%d (row j + %d), with S, C = sin, cos(j/64) as hi + lo: S.hi," % (ENTRIES - 1, ENTRIES - 1, ENTRIES - 1))
+emit("// C.hi, S.lo, C.lo, C.hi, -S.hi, C.lo, -S.lo, then C.hi and -S.hi split in")
+emit("// halves of 26 bits (Veltkamp, 2^27 + 1): high, high, low, low.")
+emit_array("sinCosLanes", sincos_lane_rows, 12, "alignas(16) ")
 emit("")
 emit("// s = sin(i/64) and c = cos(i/64) rounded to one double each, and the")
 emit("// angle atan2(s, c) of that pair of doubles as two doubles.")
@@ -348,8 +375,9 @@ emit("constexpr double fastSinPoly[3] = {" + ", ".join(hexd(v) for v in fast_sin
 emit("constexpr double fastCosPoly[3] = {" + ", ".join(hexd(v) for v in fast_cos) + "};")
 emit("constexpr double fastAtanPoly[4] = {" + ", ".join(hexd(v) for v in fast_atan) + "};")
 emit("")
-emit("// atan(i/64), i = 0..64, as two doubles (hi, lo).")
-emit_array("atanOf64ths", atan64_rows, 2)
+emit("// a = atan(i/64), then pi/2 - a, pi - a and pi/2 + a, i = 0..64 in each")
+emit("// (the vector's angle from the octant's one), as two doubles (hi, lo).")
+emit_array("placedAtan", placed_atan_rows, 2)
 emit("")
 emit("// 1/n! for n = 0..%d as three doubles each." % (INV_FACT - 1))
 emit_array("inverseFactorial", inv_fact, 3)
