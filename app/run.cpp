@@ -29,10 +29,6 @@ struct Options {
     bool radiusIsNumber = true; // false when the text that last set the radius held no number
 };
 
-bool has_option(const char* arg, const char* option)
-{
-    return std::strncmp(arg, option, 2) == 0;
-}
 
 // Options are taken from left to right, each value directly after its two
 // characters, which are compared exactly (capitals only). Anything else is
@@ -44,11 +40,12 @@ StatusCode take_options(int argc, const char* const* argv, Options& options)
     StatusCode status = Ok;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (arg[0] == '\0' || arg[1] == '\0') continue;  // too short for any option
+        if (arg[0] != '/' || arg[1] == '\0') continue;  // no option
+        const char letter = arg[1];
         const char* value = arg + 2;
-        if (has_option(arg, "/P")) {
+        if (letter == 'P') {
             options.exchangeDir = value;
-        } else if (has_option(arg, "/R")) {
+        } else if (letter == 'R') {
             // Set at once; written back only when a "/B" stood before it, and
             // only a usable radius, so that one typo does not break every
             // later run that reads the batch file. A batch file whose ninth
@@ -61,7 +58,7 @@ StatusCode take_options(int argc, const char* const* argv, Options& options)
             const bool usable = options.radiusIsNumber && !(radius < 0.0);
             if (usable && options.batchPath[0] != '\0' && write_batch_radius(options.batchPath, value) != Ok)
                 status = BatchFileNotFound;
-        } else if (has_option(arg, "/B")) {
+        } else if (letter == 'B') {
             options.batchPath = value;
             BatchRadius field;
             if (read_batch_radius(options.batchPath, field) != Ok) {

@@ -7,8 +7,16 @@
 // exact ties among them, are settled by comparing the exact value with the
 // midpoint in integer arithmetic. Other values (subnormal, tiny, huge) are
 // settled in integer arithmetic throughout.
+//
+// format_e takes the scaled value's path inline for the magnitudes from
+// 2^-49 to 2^91 (about 1.8e-15 to 2.5e27), the power of ten of each binade
+// from a table, and writes the field with the exponent's four characters
+// from another; every other value, and a scaled value whose fraction lies
+// that near one half, goes the general way (decimal_of), which settles it
+// exactly.
 #include "decimal/e_format.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -145,6 +153,79 @@ char* write_field(char* out, bool negative, std::uint32_t q, int exponent)
     return out + 2;
 }
 
+// The seven digits q (10^6 <= q < 10^7, or 0) with the point after the
+// first: eight characters. q / 10^6 is taken as a number with 32 bits after
+// the point, from which each multiplication by 100 moves the next two
+// digits before it. q C / 2^16 with C = ceil(2^48 / 10^6) exceeds the exact
+// q 2^32 / 10^6 by 0.29 q / 2^16, between 4 and 44 units of the last bit:
+// at least one, so that no digit comes out one too small, and less than
+// 2^32 / 10^6 (4294), which three multiplications by 100 would carry into
+// the last digit.
+void write_digits(char* out, std::uint32_t q)
+{
+    constexpr std::uint64_t tenToMinus6 = 281474977;  // ceil(2^48 / 10^6)
+    const std::uint64_t f = static_cast<std::uint64_t>(q) * tenToMinus6 >> 16;
+    const std::uint64_t f1 = (f & 0xFFFFFFFFu) * 100;
+    const std::uint64_t f2 = (f1 & 0xFFFFFFFFu) * 100;
+    const std::uint64_t f3 = (f2 & 0xFFFFFFFFu) * 100;
+    out[0] = static_cast<char>('0' + (f >> 32));
+    out[1] = '.';
+    std::memcpy(out + 2, digitPairs + 2 * (f1 >> 32), 2);
+    std::memcpy(out + 4, digitPairs + 2 * (f2 >> 32), 2);
+    std::memcpy(out + 6, digitPairs + 2 * (f3 >> 32), 2);
+}
+
+// The decimal exponents of the scaled path: 10^p exact for |p| <= 22, so e
+// from 6 - 22 to 6 + 22, and one more where the rounding carries.
+constexpr int scaledLowest = recordPrecision - 22;
+constexpr int scaledHighest = recordPrecision + 22 + 1;
+
+// "e-16" to "e+29": the exponent's four characters of each such field.
+struct ExponentTexts {
+    char text[4 * (scaledHighest - scaledLowest + 1)];
+};
+constexpr ExponentTexts exponent_texts()
+{
+    ExponentTexts t = {};
+    for (int e = scaledLowest; e <= scaledHighest; ++e) {
+        char* p = t.text + 4 * (e - scaledLowest);
+        const int a = e < 0 ? -e : e;
+        p[0] = 'e';
+        p[1] = e < 0 ? '-' : '+';
+        p[2] = static_cast<char>('0' + a / 10);
+        p[3] = static_cast<char>('0' + a % 10);
+    }
+    return t;
+}
+constexpr ExponentTexts exponentTexts = exponent_texts();
+
+// For each binade [2^k, 2^(k+1)) that the scaled path takes, the power p
+// of the scaling y = |v| 10^p that leaves seven digits before the point:
+// 6 - floor(k log10 2), or one off, in [-21, 21], so that the one step that
+// mends an estimate one off stays within the exact powers.
+struct ScaledBinades {
+    static constexpr int firstBiased = 1023 - 49;  // 2^-49, about 1.8e-15
+    static constexpr unsigned count = 140;         // to 2^91, about 2.5e27
+    signed char power[count];
+};
+constexpr ScaledBinades scaled_binades()
+{
+    ScaledBinades t = {};
+    for (unsigned i = 0; i < ScaledBinades::count; ++i) {
+        const int e2 = ScaledBinades::firstBiased + static_cast<int>(i) - 1023;
+        t.power[i] = static_cast<signed char>(recordPrecision - (((e2 * 78913 + (1 << 30)) >> 18) - (1 << 12)));
+    }
+    return t;
+}
+constexpr bool within_one_step(const ScaledBinades& t)
+{
+    for (const signed char p : t.power)
+        if (p < -21 || p > 21) return false;
+    return true;
+}
+constexpr ScaledBinades scaledBinades = scaled_binades();
+static_assert(within_one_step(scaledBinades), "a step from each power stays within the exact powers");
+
 // A finite nonzero magnitude as m 2^k, m < 2^53.
 struct Binary {
     std::uint64_t m;
@@ -239,7 +320,7 @@ Decimal decimal_of(double magnitude, std::uint64_t bits)
 
 }  // namespace
 
-char* format_e(char* out, double value)
+char* format_e_exactly(char* out, double value)
 {
     const std::uint64_t bits = bits_of(value);
     const bool negative = (bits >> 63) != 0;
@@ -253,6 +334,48 @@ char* format_e(char* out, double value)
     if (magnitudeBits == 0) return write_field(out, negative, 0, 0);
     const Decimal d = decimal_of(from_bits(magnitudeBits), magnitudeBits);
     return write_field(out, negative, d.q, d.e);
+}
+
+char* format_e(char* out, double value)
+{
+    const std::uint64_t bits = bits_of(value);
+    const std::uint64_t magnitudeBits = bits & ~(std::uint64_t{1} << 63);
+    const unsigned binade = static_cast<unsigned>(static_cast<int>(magnitudeBits >> 52) - ScaledBinades::firstBiased);
+    // Beyond the binades of the table (0, subnormal, tiny, huge, inf, nan): the general way.
+    if (binade >= ScaledBinades::count) return format_e_exactly(out, value);
+    // A normal number: the scaled value y = |v| 10^(6-e) of decimal_of,
+    // whose reasoning holds here step for step; what it would settle in
+    // integer arithmetic is left to it.
+    const double magnitude = from_bits(magnitudeBits);
+    int p = scaledBinades.power[binade];  // 6 - e, e the exponent or one off
+    for (;;) {
+        const double y = p >= 0 ? magnitude * exactPowers[p] : magnitude / exactPowers[-p];
+        // One step mends the estimate; the bound only keeps a second one,
+        // which no value takes, within the table.
+        if (y > 1e7) {
+            if (--p < -22) return format_e_exactly(out, value);
+            continue;
+        }
+        if (y < 1e6) {
+            if (++p > 22) return format_e_exactly(out, value);
+            continue;
+        }
+        const double shifter = 0x1.8p52;
+        const double r = (y + shifter) - shifter;  // the nearest integer, ties to even
+        const double f = y - r;                    // exact, in [-1/2, 1/2]
+        if (!(std::fabs(f) < 0.5 - 0x1p-29)) return format_e_exactly(out, value);  // near a midpoint
+        std::uint32_t q = static_cast<std::uint32_t>(static_cast<std::int32_t>(r));  // below 2^24
+        int e = recordPrecision - p;
+        if (q == beyond7) {
+            q = lowest7;
+            ++e;
+        }
+        *out = '-';
+        out += bits >> 63;
+        write_digits(out, q);
+        std::memcpy(out + 8, exponentTexts.text + 4 * (e - scaledLowest), 4);
+        return out + 12;
+    }
 }
 
 namespace {

@@ -18,6 +18,9 @@ constexpr int eFieldSize = 16;
 // (Some C runtimes' printf write three exponent digits, and printf follows
 // the locale's decimal point.)
 char* format_e(char* out, double value);
+// The same field, every value taken the general way, which the common
+// values of format_e skip: the reference that its shorter way is held to.
+char* format_e_exactly(char* out, double value);
 
 // The double nearest the number that value's "%e" field shows (ties to
 // even): what a reader of the record gets back. Infinities and NaN come

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -21,6 +22,12 @@ std::string field(double v)
 {
     char buf[eFieldSize];
     return std::string(buf, format_e(buf, v));
+}
+
+std::string general_field(double v)
+{
+    char buf[eFieldSize];
+    return std::string(buf, format_e_exactly(buf, v));
 }
 
 std::string reference(double v)
@@ -76,6 +83,20 @@ const FieldCase fieldCases[] = {
     {9.9999999e-100, "1.000000e-99"},  // carries back to two digits
     {-1e100, "-1.000000e+100"},
     {-1e-100, "-1.000000e-100"},
+    // The binades at the ends of the short way (2^-49 and 2^90) and just
+    // beyond them; the ends of the exponents that one scaling reaches (-16
+    // to 28), a rounding carried past them, and the first exponents beyond.
+    {0x1p-49, "1.776357e-15"},
+    {0x1.fffffffffffffp-50, "1.776357e-15"},
+    {0x1.fffffffffffffp90, "2.475880e+27"},
+    {0x1p91, "2.475880e+27"},
+    {1e-16, "1.000000e-16"},
+    {9.9999994e-17, "9.999999e-17"},
+    {9.9999996e-17, "1.000000e-16"},
+    {9.9999994e28, "9.999999e+28"},
+    {9.9999996e28, "1.000000e+29"},
+    {1.2345675e29, "1.234568e+29"},
+    {-9.9999996e28, "-1.000000e+29"},
     // Beyond the range of one scaling: integer arithmetic throughout.
     {1e-17, "1.000000e-17"},
     {2.5e-300, "2.500000e-300"},
@@ -172,6 +193,61 @@ TEST(EFormat, SameBytesAsToCharsForRandomBitPatterns)
                 return;
             }
         }
+    }
+}
+
+// Every seven-digit integer, each the scaled value itself: its digits as
+// the integer's own, written by the short way.
+TEST(EFormat, EverySevenDigitsOfTheShortWay)
+{
+    char expected[] = "0.000000e+06";
+    for (std::uint32_t q = 1000000; q < 10000000; ++q) {
+        std::uint32_t rest = q;
+        for (int i = 7; i >= 2; --i, rest /= 10) expected[i] = static_cast<char>('0' + rest % 10);
+        expected[0] = static_cast<char>('0' + rest);
+        char buf[eFieldSize];
+        char* end = format_e(buf, static_cast<double>(q));
+        if (std::string(buf, end) != expected) {
+            ADD_FAILURE() << q << ": " << std::string(buf, end);
+            return;
+        }
+    }
+}
+
+// The short way against the general one, and both against std::to_chars,
+// where the short way has to decide: at the doubles nearest the midpoints
+// between two seven-digit fields and their neighbours, near the powers of
+// ten, at the ends of its range of exponents, and on random values within
+// it and just beyond.
+TEST(EFormat, ShortWayAsTheGeneralOneAtRoundingBorders)
+{
+    std::mt19937_64 random(7310);
+    const auto check = [](double v) {
+        for (const double w : {v, -v, std::nextafter(v, 0.0), std::nextafter(v, HUGE_VAL),
+                               std::nextafter(std::nextafter(v, 0.0), 0.0),
+                               std::nextafter(std::nextafter(v, HUGE_VAL), HUGE_VAL)}) {
+            const std::string got = field(w);
+            if (got != general_field(w) || got != reference(w)) {
+                ADD_FAILURE() << std::hexfloat << w << ": " << got << ", the general way " << general_field(w)
+                              << ", std::to_chars " << reference(w);
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t bits = random();
+        // q.5 x 10^t: the double nearest a midpoint of the seventh digit.
+        const unsigned q = 1000000 + static_cast<unsigned>(bits % 9000000);
+        const int t = -18 + static_cast<int>((bits >> 32) % 50);  // fields of exponents -18 to 31
+        const std::string midpoint = std::to_string(q) + "5e" + std::to_string(t - 7);
+        if (!check(std::strtod(midpoint.c_str(), nullptr))) return;
+        // A power of ten, and a random value of the same decade.
+        const std::string power = "1e" + std::to_string(t);
+        if (!check(std::strtod(power.c_str(), nullptr))) return;
+        const double inDecade =
+            std::strtod(power.c_str(), nullptr) * (1.0 + static_cast<double>(bits >> 12) * 0x1p-52 * 9.0);
+        if (!check(inDecade)) return;
     }
 }
 

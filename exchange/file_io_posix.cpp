@@ -44,7 +44,8 @@ std::uint64_t file_io_detail::name_seed()
 namespace {
 
 using file_io_detail::tempAttempts;
-using file_io_detail::temp_name;
+using file_io_detail::tempNameSize;
+using file_io_detail::write_temp_name;
 
 bool is_regular(int fd)
 {
@@ -57,11 +58,6 @@ std::size_t directory_length(const char* path, std::size_t size)
 {
     const void* slash = memrchr(path, '/', size);
     return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - path) + 1 : 0;
-}
-
-void directory_of(const PathBuffer& path, PathBuffer& dir)
-{
-    dir.append(path.c_str(), directory_length(path.c_str(), path.size()));
 }
 
 // The file a chain of symbolic links ends at, whether or not it exists, so
@@ -149,28 +145,47 @@ bool move_over(const char* from, const char* to)
 // kill without -9) and that a run can catch.
 constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
-sigset_t ending_signal_set()
+constexpr int fileSizeSignal[] = {SIGXFSZ};
+
+#ifdef __GLIBC__
+// glibc's set holds signal s as bit s - 1 of its words: the sets are
+// constants, with nothing to build when the program starts.
+template <std::size_t n>
+constexpr sigset_t signal_set(const int (&signals)[n])
+{
+    constexpr int wordBits = 8 * sizeof(unsigned long);
+    sigset_t set = {};
+    for (const int s : signals) set.__val[(s - 1) / wordBits] |= 1ul << ((s - 1) % wordBits);
+    return set;
+}
+constexpr sigset_t endingSignalSet = signal_set(endingSignals);
+constexpr sigset_t fileSizeSignalSet = signal_set(fileSizeSignal);
+#else
+template <std::size_t n>
+sigset_t signal_set(const int (&signals)[n])
 {
     sigset_t set;
     sigemptyset(&set);
-    for (const int s : endingSignals) sigaddset(&set, s);
+    for (const int s : signals) sigaddset(&set, s);
     return set;
 }
-const sigset_t endingSignalSet = ending_signal_set();
+const sigset_t endingSignalSet = signal_set(endingSignals);
+const sigset_t fileSizeSignalSet = signal_set(fileSizeSignal);
+#endif
 
 // Holds the ending signals back while a step that must not be cut runs;
 // one that arrives meanwhile takes effect when the object goes, or at
 // release() where the step ends before that.
 class EndingSignalsHeld {
 public:
-    EndingSignalsHeld() { sigprocmask(SIG_BLOCK, &endingSignalSet, &before_); }
+    EndingSignalsHeld() { pthread_sigmask(SIG_BLOCK, &endingSignalSet, &before_); }
     ~EndingSignalsHeld() { release(); }
     void release()
     {
         if (released_) return;
         released_ = true;
         const int error = errno;  // the held step's, for its caller
-        sigprocmask(SIG_SETMASK, &before_, nullptr);
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
         errno = error;
     }
     EndingSignalsHeld(const EndingSignalsHeld&) = delete;
@@ -356,7 +371,7 @@ bool rewrite_in_place_fd(int fd, const char* target, const char* bytes, std::siz
     return written;
 }
 
-// The steps of a replacement (see exchange/file_io.cpp). The new file lives,
+// The steps of a replacement (see exchange/file_io_detail.h). The new file lives,
 // from its creation to its rename or removal, with the ending signals held,
 // so that none ends the run while it exists: one that comes meanwhile is
 // found before the rename, the file removed, and the run then ends by it
@@ -364,7 +379,7 @@ bool rewrite_in_place_fd(int fd, const char* target, const char* bytes, std::siz
 // takes effect after it, on the whole outcome.
 class PosixSteps final : public file_io_detail::ReplaceSteps {
 public:
-    PosixSteps() {}  // the path buffers are set up by their own constructors, not zeroed
+    PosixSteps() {}  // the path buffers are set up by their own constructors or as used, not zeroed
     ~PosixSteps() override
     {
         if (new_ >= 0) close_fd(new_);
@@ -374,13 +389,22 @@ public:
     PosixSteps(const PosixSteps&) = delete;
     PosixSteps& operator=(const PosixSteps&) = delete;
 
+    // Most paths name the file itself: one open that refuses a link as the
+    // last component settles them. A link, or anything else that open
+    // refuses, takes the walk to the link's target and the open there.
     file_io_detail::Found open_target(const char* path) override
     {
         using file_io_detail::Found;
-        if (!link_target(path, target_)) return Found::Refused;
-        // Only a file that can be written, and only a regular one, is replaced.
-        old_ = open_existing_for_writing(target_.c_str());
-        if (old_ < 0) return errno == ENOENT ? Found::Missing : Found::Refused;
+        target_ = path;
+        old_ = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+        if (old_ < 0) {
+            if (errno == ENOENT) return Found::Missing;
+            if (!link_target(path, resolved_)) return Found::Refused;
+            target_ = resolved_.c_str();
+            // Only a file that can be written, and only a regular one, is replaced.
+            old_ = open_existing_for_writing(target_);
+            if (old_ < 0) return errno == ENOENT ? Found::Missing : Found::Refused;
+        }
         if (fstat(old_, &oldStat_) != 0 || !S_ISREG(oldStat_.st_mode)) return Found::Refused;
         return Found::File;
     }
@@ -391,19 +415,18 @@ public:
     {
         using file_io_detail::Created;
         held_.emplace();
-        directory_of(target_, temp_);
-        const std::size_t directorySize = temp_.size();
-        for (int i = 0; i < tempAttempts && new_ < 0; ++i) {
-            temp_.truncate(directorySize);
-            const file_io_detail::TempName name = temp_name();
-            if (!temp_.append(name.text, sizeof name.text - 1)) {
-                errno = ENAMETOOLONG;
-                break;
+        const std::size_t directorySize = directory_length(target_, std::strlen(target_));
+        if (directorySize > sizeof temp_ - tempNameSize) {
+            errno = ENAMETOOLONG;
+        } else {
+            std::memcpy(temp_, target_, directorySize);
+            for (int i = 0; i < tempAttempts; ++i) {
+                write_temp_name(temp_ + directorySize);
+                new_ = create_new_file(temp_, replacing);
+                if (new_ >= 0) return Created::Yes;
+                if (errno != EEXIST) break;
             }
-            new_ = create_new_file(temp_.c_str(), replacing);
-            if (new_ < 0 && errno != EEXIST) break;
         }
-        if (new_ >= 0) return Created::Yes;
         const bool refused = errno == EACCES || errno == EPERM;
         release_signals();
         return refused ? Created::DirectoryRefused : Created::Failed;
@@ -426,7 +449,7 @@ public:
 
     bool rename_new() override
     {
-        if (!move_over(temp_.c_str(), target_.c_str())) return false;
+        if (!move_over(temp_, target_)) return false;
         release_signals();
         return true;
     }
@@ -434,13 +457,13 @@ public:
     void remove_new() override
     {
         if (new_ >= 0) close_new();
-        unlink(temp_.c_str());
+        unlink(temp_);
         release_signals();  // a signal that came ends the run here
     }
 
     bool create_target() override
     {
-        old_ = open_creating(target_.c_str());
+        old_ = open_creating(target_);
         return old_ >= 0;
     }
 
@@ -448,7 +471,7 @@ public:
     {
         const int fd = old_;
         old_ = -1;
-        return fd >= 0 && rewrite_in_place_fd(fd, target_.c_str(), bytes, size);
+        return fd >= 0 && rewrite_in_place_fd(fd, target_, bytes, size);
     }
 
 private:
@@ -457,10 +480,11 @@ private:
         if (held_) held_->release();
     }
 
-    PathBuffer target_;
-    PathBuffer temp_;
+    const char* target_ = "";  // the path given, or resolved_ where that is a link
+    PathBuffer resolved_;      // the file a link ends at
+    char temp_[pathCapacity];  // the new file's path
     int old_ = -1;
-    struct stat oldStat_ {};
+    struct stat oldStat_;  // set where open_target finds a file, read only then
     int new_ = -1;
     std::optional<EndingSignalsHeld> held_;
 };
@@ -514,12 +538,13 @@ bool write_at(std::FILE* f, long offset, const std::string& bytes)
            std::fflush(f) == 0;
 }
 
+// Blocked rather than ignored: one call, with the set a constant. The
+// signal a write past the limit raises then stays pending, the write fails
+// with EFBIG, and the pending signal goes with the process; the run unblocks
+// it nowhere (a held step puts back the mask it found, this one included).
 void ignore_file_size_signal()
 {
-    struct sigaction ignore;
-    std::memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, nullptr);
+    pthread_sigmask(SIG_BLOCK, &fileSizeSignalSet, nullptr);
 }
 
 #endif

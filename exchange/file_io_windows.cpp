@@ -62,7 +62,8 @@ std::string utf8_from_wide(const wchar_t* text)
 namespace {
 
 using file_io_detail::tempAttempts;
-using file_io_detail::temp_name;
+using file_io_detail::tempNameSize;
+using file_io_detail::write_temp_name;
 
 // A name for the wide functions, NUL-terminated. A UTF-8 path of
 // pathCapacity bytes never needs more UTF-16 units than that.
@@ -251,10 +252,11 @@ HANDLE create_temp(const WidePath& target)
     const std::size_t directorySize = directory_length(target);
     DWORD error = ERROR_FILE_EXISTS;
     for (int i = 0; i < tempAttempts; ++i) {
-        const file_io_detail::TempName name = temp_name();
-        wchar_t wideName[sizeof name.text];
+        char name[tempNameSize];
+        write_temp_name(name);
+        wchar_t wideName[tempNameSize];
         std::size_t n = 0;
-        for (; name.text[n] != '\0'; ++n) wideName[n] = static_cast<wchar_t>(name.text[n]);
+        for (; name[n] != '\0'; ++n) wideName[n] = static_cast<wchar_t>(name[n]);
         EnterCriticalSection(&guard);
         pendingTemp.size = 0;
         HANDLE h = INVALID_HANDLE_VALUE;
@@ -353,7 +355,7 @@ bool rewrite_handle_in_place(HANDLE h, const WidePath& target, const char* bytes
     return written;
 }
 
-// The steps of a replacement (see exchange/file_io.cpp). The file is
+// The steps of a replacement (see exchange/file_io_detail.h). The file is
 // pre-opened to learn that it can be written, where its links end and how
 // many names it has; it is opened again for a write in place, since a
 // rename may have come between.

@@ -684,7 +684,8 @@ std::function<std::string(const TempDir&)> link_chain(int n)
 
 // The write in place after a refused rename, as strace counted the writes
 // of such a run of its own: a sanitizer's own writes (its checks of memory,
-// made where the tool calls a virtual function) come before it.
+// made where the tool calls a virtual function) come before it. The renames
+// are traced too: strace refuses only a call that it traces.
 std::string the_write_in_place(const char* fault)
 {
     TempDir dir;
@@ -692,7 +693,7 @@ std::string the_write_in_place(const char* fault)
     const std::string log = dir.file("strace.log");
     RunOptions options;
     options.wrapper = straceQuiet;
-    options.wrapper.insert(options.wrapper.end(), {"-o", log, "-y", "-e", "trace=write", "-e",
+    options.wrapper.insert(options.wrapper.end(), {"-o", log, "-y", "-e", "trace=write,rename,renameat,renameat2", "-e",
                                                    std::string("inject=") + renameRefused, "--"});
     run_tool(exchange_args(dir), dir.path(), options);
     std::istringstream lines(read_file(log));
