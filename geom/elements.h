@@ -17,15 +17,13 @@ extern ArcRecord arcTable[storedElementCount];    // the first two arcs, angles 
 extern int arcCount;                              // "ci" records in the file, also beyond two
 // The scales of layer groups 0 to 15 as the last "hs" record wrote them,
 // each converted only when an "lg" record uses it (the exchange reader's
-// layer_scale): the record's text after its keyword where it fits, with the
-// place of each scale's token noted as the text came, otherwise each scale
-// read into a number as the text came. Empty at the start: every scale 0.
+// layer_scale): the record's text after its keyword where it fits (the
+// tokens found in it when a scale is wanted), otherwise each scale read
+// into a number as the text came. Empty at the start: every scale 0.
 struct ScaleRecord {
     static constexpr int textSize = 256;  // sixteen scales of up to 15 characters
     char text[textSize];
     int length;
-    // Where the tokens begin: bit i of tokenStarts[w] for text[8 w + i].
-    std::uint8_t tokenStarts[textSize / 8];
     bool read;  // the text did not fit: the scales are in numbers
     DecimalNumber numbers[layerGroupCount];
 };
