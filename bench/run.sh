@@ -18,7 +18,8 @@
 #   4. read_number in-process, instructions per number (callgrind, inclusive)
 #      over 10^4 numbers of each shape (bench/number_bench.cpp);
 #   5. the portable math: instructions per call under callgrind over 10^5
-#      calls (bench/portable_math_calls.cpp), beside the C library's.
+#      calls (bench/portable_math_calls.cpp), beside the C library's; the
+#      sine and cosine of one angle, and with its tangent, as one call each.
 # Needs valgrind, hyperfine, GNU time, Google Benchmark (libbenchmark-dev),
 # cmake, g++ and python3: as root it installs those missing with apt-get.
 # Usage: bench/run.sh [SECTION...]: the sections given by their numbers (4:
@@ -213,14 +214,14 @@ per_call() {
 one=$(per_call none)
 two=$(per_call none2)
 printf '   %-11s %10s %10s %8s\n' function portable glibc goal
-for f in sin cos tan acos atan2 hypot sin_cos_tan; do
+for f in sin cos tan acos atan2 hypot sin_cos sin_cos_tan; do
   loop=$one
   case $f in atan2 | hypot) loop=$two ;; esac
   p=$(calc "($(per_call "$f") - $loop) / 1e5")
   g=$(calc "($(per_call "libm-$f") - $loop) / 1e5")
   goal="<= 250"
-  [ "$f" = sin_cos_tan ] && goal="(three)"
+  case $f in sin_cos) goal="(two)" ;; sin_cos_tan) goal="(three)" ;; esac
   printf '   %-11s %10s %10s %8s  %s\n' "$f" "$p" "$g" "$goal" \
-    "$([ "$f" = sin_cos_tan ] || verdict "$p <= 250")"
+    "$(case $f in sin_cos*) ;; *) verdict "$p <= 250" ;; esac)"
 done
 fi
