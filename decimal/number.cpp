@@ -264,12 +264,58 @@ const char* NumberScanner::scan(const char* p, const char* end)
     return scan_number(state_, p, end, *number_);
 }
 
+namespace {
+
+// A text of at most shortText characters holds at most as many digits, so
+// that they all fit one integer below 10^8, a double exactly, without a
+// count: such a text that ends at end (an option's value, the last word of a
+// line) is read one character at a time, never past end, cheaper there than
+// in runs of eight, and valued as one_pass values the same digits: the
+// integer, or one division of it by 10^k, rounded once. The integer goes
+// through a 32-bit type, which every target converts in one instruction. A
+// number with an exponent goes to the general conversion from where its
+// digits begin.
+constexpr std::ptrdiff_t shortText = 8;
+
+Pass short_pass(const char* p, const char* const end, OnePass& out)
+{
+    out.negative = false;
+    if (*p == '-' || *p == '+') out.negative = *p++ == '-';
+    const char* const first = p;
+    out.stop = first;
+    std::uint32_t w = 0;
+    for (; p < end && is_digit(*p); ++p) w = w * 10 + static_cast<unsigned>(*p - '0');
+    const bool integer = p != first;
+    int k = 0;
+    if (p < end && *p == '.') {
+        const char* const point = ++p;
+        for (; p < end && is_digit(*p); ++p) w = w * 10 + static_cast<unsigned>(*p - '0');
+        k = static_cast<int>(p - point);
+    }
+    if (!integer && k == 0) return Pass::None;
+    if (p < end && (*p == 'e' || *p == 'E')) return Pass::General;
+    const double integerValue = static_cast<double>(static_cast<std::int32_t>(w));
+    if (k == 0) {
+        out.value = integerValue;
+    } else {
+#if FLT_EVAL_METHOD == 0
+        out.value = integerValue / exactPowers[k];
+#else
+        return Pass::General;
+#endif
+    }
+    out.stop = p;
+    return Pass::Valued;
+}
+
+}  // namespace
+
 double read_number(const char* begin, const char* end, const char** stop)
 {
     const char* p = begin;
     while (p < end && is_c_space(*p)) ++p;
     OnePass number;
-    switch (p == end ? Pass::None : one_pass(p, end, number)) {
+    switch (p == end ? Pass::None : end - p <= shortText ? short_pass(p, end, number) : one_pass(p, end, number)) {
     case Pass::Valued:
         *stop = number.stop;
         break;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -116,6 +117,54 @@ TEST(Number, ReadInPiecesAsInOne)
             const char* const stop = scanner.found() ? at - scanner.unused() : c.text;
             EXPECT_EQ(c.used, static_cast<std::size_t>(stop - c.text)) << c.text << " in pieces of " << piece;
             EXPECT_EQ(c.bits, bits_of(scanned.value())) << c.text << " in pieces of " << piece;
+        }
+    }
+}
+
+// Short texts of characters a number is made of, and some it is not, read
+// where the text ends at end (each in a buffer of its own size, so that a
+// read past it is a fault a checker sees) and where one more character
+// closes it: the same bits and the same end as the scanner and the general
+// conversion give.
+TEST(Number, ShortTextsReadAsTheGeneralConversion)
+{
+    std::mt19937_64 random(8);
+    const char alphabet[] = "0123456789000999..+-eE \tx";
+    const auto general = [](const char* begin, const char* end, const char** stop) {
+        const char* p = begin;
+        while (p < end && is_c_space(*p)) ++p;
+        DecimalNumber scanned;
+        NumberScanner scanner;
+        scanner.start(scanned);
+        const char* at = scanner.scan(p, end);
+        *stop = scanner.found() ? at - scanner.unused() : begin;
+        return scanned.value();
+    };
+    for (int i = 0; i < 400000; ++i) {
+        const std::size_t length = 1 + random() % 12;
+        std::string text;
+        // Mostly numbers as written: a sign, digits, a point, digits.
+        if (random() % 4 != 0) {
+            if (random() % 4 == 0) text += random() % 2 ? '-' : '+';
+            while (text.size() < length) {
+                if (random() % 5 == 0 && text.find('.') == std::string::npos) text += '.';
+                text += static_cast<char>('0' + random() % 10);
+            }
+            text.resize(length);
+        } else {
+            for (std::size_t c = 0; c < length; ++c) text += alphabet[random() % (sizeof alphabet - 1)];
+        }
+        for (const bool closed : {false, true}) {
+            const std::string bytes = closed ? text + " 9" : text;
+            const std::unique_ptr<char[]> copy(new char[bytes.size()]);
+            std::memcpy(copy.get(), bytes.data(), bytes.size());
+            const char* const end = copy.get() + (closed ? text.size() + 1 : text.size());
+            const char* expectedStop = nullptr;
+            const double expected = general(copy.get(), end, &expectedStop);
+            const char* stop = nullptr;
+            const double v = read_number(copy.get(), end, &stop);
+            ASSERT_EQ(bits_of(expected), bits_of(v)) << '"' << bytes << '"';
+            ASSERT_EQ(expectedStop - copy.get(), stop - copy.get()) << '"' << bytes << '"';
         }
     }
 }

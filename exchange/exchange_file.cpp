@@ -128,9 +128,13 @@ double scale_at(const char* p, const char* end)
         const void* space = std::memchr(p, ' ', static_cast<std::size_t>(end - p));
         if (space) end = static_cast<const char*>(space);
     }
-    // A number that a character closes, the common scale, read at once.
-    double closed = 0.0;
-    if (read_closed_number(p, end, &closed)) return closed;
+    // The common scale read in one pass, whether a space closes it or it is
+    // the last word and ends with the text.
+    if (!is_c_space(*p)) {
+        number_detail::OnePass number;
+        if (number_detail::one_pass(p, end, number) == number_detail::Pass::Valued)
+            return number.negative ? -number.value : number.value;
+    }
     return read_number(p, end);
 }
 

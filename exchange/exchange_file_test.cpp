@@ -91,6 +91,32 @@ TEST_F(ExchangeReader, ScalesAreReadTokenByToken)
     for (int g = 0; g < layerGroupCount; ++g) EXPECT_EQ(expected[g], layer_scale(g)) << "group " << g;
 }
 
+// A scale read from the stored text, as the first word, closed by the space
+// after it, and as the last, which ends where the text ends.
+TEST_F(ExchangeReader, ScaleWordsClosedAndAtTheTextsEnd)
+{
+    struct Case {
+        const char* word;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.333333333333333", 0.333333333333333}, {"0.0333333333333333", 0.0333333333333333},
+        {"12.75", 12.75}, {"-0.5", -0.5}, {"+2.", 2.0}, {".25", 0.25}, {"1e-3", 1e-3}, {"1e", 1.0},
+        {"7x", 7.0}, {"x", 0.0}, {"-", 0.0}, {"123456789012345678901", 123456789012345678901.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        std::string ones;
+        for (int g = 1; g < layerGroupCount; ++g) ones += " 1";
+        reset_elements();
+        lines(std::string("hs ") + c.word + ones + "\r\n");
+        EXPECT_EQ(c.value, layer_scale(0)) << "first";
+        reset_elements();
+        lines("hs" + ones + " " + c.word + "\r\n");
+        EXPECT_EQ(c.value, layer_scale(layerGroupCount - 1)) << "last";
+    }
+}
+
 // The last "hs" record is kept as text while it fits, and read scale by
 // scale when it does not: records on either side of that limit, with
 // carriage returns inside and before the line feed, give the scales their
