@@ -141,7 +141,7 @@ TEST(Number, ShortTextsReadAsTheGeneralConversion)
         return scanned.value();
     };
     for (int i = 0; i < 400000; ++i) {
-        const std::size_t length = 1 + random() % 12;
+        const std::size_t length = 1 + static_cast<std::size_t>(random() % 12);
         std::string text;
         // Mostly numbers as written: a sign, digits, a point, digits.
         if (random() % 4 != 0) {
@@ -152,7 +152,7 @@ TEST(Number, ShortTextsReadAsTheGeneralConversion)
             }
             text.resize(length);
         } else {
-            for (std::size_t c = 0; c < length; ++c) text += alphabet[random() % (sizeof alphabet - 1)];
+            for (std::size_t c = 0; c < length; ++c) text += alphabet[static_cast<std::size_t>(random() % (sizeof alphabet - 1))];
         }
         for (const bool closed : {false, true}) {
             const std::string bytes = closed ? text + " 9" : text;
