@@ -22,8 +22,7 @@ bool touches_as_drawn(Point centre, double r, const LineRecord& stored)
 
 UsedLine use_line(const LineRecord& stored, Point side, LineForm form)
 {
-    const StoredLineError error = stored_line_error_terms(stored);
-    UsedLine used = {form, stored, error, side_sign(stored, error, side), 0.0, 0.0, 0.0, 0.0};
+    UsedLine used = {form, stored, side_sign(stored, side), 0.0, 0.0, 0.0, 0.0};
     if (form == LineForm::Kept) return used;
     used.line = line_as_drawn(stored);
     // The drawn normal agrees with the stored one, which may point either

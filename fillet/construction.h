@@ -17,15 +17,14 @@ bool touches_as_drawn(Point centre, double r, const LineRecord& stored);
 // points to: which way the fillet's offsets move. By the stored residue,
 // unless the side point lies farther than coordTolerance from the line as
 // drawn, on the other side of it.
-// `error`: the stored line's terms of stored_line_error.
-inline double side_sign(const LineRecord& stored, const StoredLineError& error, Point side)
+inline double side_sign(const LineRecord& stored, Point side)
 {
     // Residue of the side point: positive against the normal's direction.
     const double residue = stored.dist - (side.x * stored.nx + side.y * stored.ny);
-    const double kept = residue == 0.0 ? 1.0 : residue / std::fabs(residue);  // unit_sign
+    const double kept = unit_sign(residue);
     // The drawn residue is off the stored one by at most the stored form's
     // error: where the stored one is farther from 0, they agree in sign.
-    if (std::fabs(residue) > stored_line_error(side, error)) return kept;
+    if (std::fabs(residue) > stored_line_error(side, stored)) return kept;
     return side_sign_as_drawn(stored, side, kept);
 }
 // True when a circle of radius r about centre touches the stored line as
@@ -34,10 +33,10 @@ inline double side_sign(const LineRecord& stored, const StoredLineError& error, 
 // form is turned about its first end point, and the second candidate of a
 // line and a circle is taken along the stored pi, which moves it off the
 // offset line by 4.6e-8 times the half chord.
-inline bool touches_drawn_line(Point centre, double r, const LineRecord& stored, const StoredLineError& terms)
+inline bool touches_drawn_line(Point centre, double r, const LineRecord& stored)
 {
     const double gap = std::fabs(std::fabs(line_residue(centre, stored)) - r);
-    const double error = stored_line_error(centre, terms);
+    const double error = stored_line_error(centre, stored);
     if (gap <= coordTolerance - error) return true;
     if (gap > coordTolerance + error) return false;
     return touches_as_drawn(centre, r, stored);
@@ -55,7 +54,6 @@ enum class LineForm {
 struct UsedLine {
     LineForm form;
     LineRecord line;      // nx, ny, dist; for the drawn form dist may be negative
-    StoredLineError error;  // the stored line's terms of stored_line_error
     double side;          // side_sign of the stored line
     double ux, uy;        // along the line, for the drawn form
     double backx, backy;  // the reverse

@@ -183,7 +183,7 @@ bool rebuild_follows(Point nearer, const OtherCrossing& other, const UsedLine& u
     if (!second.known) return false;
     const int otherAccepts = facing_accepts(second, q, basePoint);
     if (otherAccepts < 0) return true;  // neither rounds the corner
-    return otherAccepts > 0 && clearly_not_one(second) && !touches_drawn_line(q, r, lineTable[0], used.error);
+    return otherAccepts > 0 && clearly_not_one(second) && !touches_drawn_line(q, r, lineTable[0]);
 }
 
 // The side point's side of the circle does not depend on the line's form:
@@ -254,7 +254,7 @@ Pass construct(LineForm form, double r, const CircleSide& circle, bool mayStop)
     const FootAndToward contacts(used.line, arc);
     // The stored line's arc must touch the line as drawn; where the nearer
     // centre misses it, the rebuild may follow whatever the chooser finds.
-    const bool nearerOff = form == LineForm::Kept && !touches_drawn_line(nearer, r, lineTable[0], used.error);
+    const bool nearerOff = form == LineForm::Kept && !touches_drawn_line(nearer, r, lineTable[0]);
     if (nearerOff && mayStop && rebuild_follows(nearer, *other, used, arc, r)) {
         pass.rebuildFollows = true;
         return pass;
@@ -265,7 +265,7 @@ Pass construct(LineForm form, double r, const CircleSide& circle, bool mayStop)
         const Point centre = {pass.chosen.arc.cx, pass.chosen.arc.cy};
         pass.offDrawn = centre.x == nearer.x && centre.y == nearer.y
                             ? nearerOff
-                            : !touches_drawn_line(centre, r, lineTable[0], used.error);
+                            : !touches_drawn_line(centre, r, lineTable[0]);
     }
     return pass;
 }

@@ -43,10 +43,8 @@ struct Pass {
 // or the lines as drawn; their sides are those of the stored lines.
 Pass construct(const LineRecord& a, const LineRecord& b, LineForm form, double r)
 {
-    const StoredLineError errorA = stored_line_error_terms(lineTable[0]);
-    const StoredLineError errorB = stored_line_error_terms(lineTable[1]);
-    const NormalForm first = offset_normal(a, side_sign(lineTable[0], errorA, sidePoint), r);
-    const NormalForm second = offset_normal(b, side_sign(lineTable[1], errorB, sidePoint), r);
+    const NormalForm first = offset_normal(a, side_sign(lineTable[0], sidePoint), r);
+    const NormalForm second = offset_normal(b, side_sign(lineTable[1], sidePoint), r);
     // Cramer's rule: for the stored lines the determinant is taken as the
     // sine of the angle between the offset normals, for the lines as drawn
     // as their cross product.
@@ -61,8 +59,8 @@ Pass construct(const LineRecord& a, const LineRecord& b, LineForm form, double r
     const FeetOn feet(a, b);
     pass.chosen = choose(basePoint, centre, nullptr, feet, r, form == LineForm::Kept ? Acceptance::FacingBase : Acceptance::WithinTolerance);
     if (form == LineForm::Kept && pass.chosen.choice == Choice::Chosen)
-        pass.offDrawn = !touches_drawn_line(centre, r, lineTable[0], errorA) ||
-                        !touches_drawn_line(centre, r, lineTable[1], errorB);
+        pass.offDrawn = !touches_drawn_line(centre, r, lineTable[0]) ||
+                        !touches_drawn_line(centre, r, lineTable[1]);
     return pass;
 }
 

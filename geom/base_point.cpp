@@ -22,9 +22,9 @@ constexpr int cornerCount = 4;
 // The two tests differ at their boundary on purpose: a residue from a line
 // equal to coordTolerance is off the line (strictly less is on), while a gap
 // from a circle equal to it is on the circle (circle_gap snaps it to 0).
-bool on_line(Point p, const LineRecord& stored, const StoredLineError& error)
+bool on_line(Point p, const LineRecord& stored)
 {
-    return std::fabs(residue_for_test(p, stored, error, coordTolerance)) < coordTolerance;
+    return std::fabs(residue_for_test(p, stored, coordTolerance)) < coordTolerance;
 }
 
 // Only the centre and radius count: a corner on the circle outside the arc's
@@ -40,11 +40,8 @@ int find_corner(const Point (&corners)[cornerCount], std::int16_t mode)
                 if (on_circle(corners[i], arcTable[a])) return i;
         return -1;
     }
-    // The stored forms' error terms once for the four corners.
-    const StoredLineError first = stored_line_error_terms(lineTable[0]);
-    const StoredLineError second = stored_line_error_terms(lineTable[1]);
     for (int i = 0; i < cornerCount; ++i)
-        if (on_line(corners[i], lineTable[0], first) && on_line(corners[i], lineTable[1], second)) return i;
+        if (on_line(corners[i], lineTable[0]) && on_line(corners[i], lineTable[1])) return i;
     return -1;
 }
 

@@ -11,16 +11,11 @@ struct Point {
     double x, y;
 };
 
-// The terms of stored_line_error for one stored line.
-struct StoredLineError {
-    double perReach, base;
-};
-
 struct LineRecord {
     double x1, y1, x2, y2;  // end points as read
     double dirAngle;        // (x1, y1) -> (x2, y2), in [0, 6.2831853)
     double nx, ny, dist;    // nx*x + ny*y = dist, unit normal, dist >= 0
-    // The terms of stored_line_error (StoredLineError's perReach and base),
+    // The terms of stored_line_error, per unit of reach and at the base,
     // derived by normalize_line with the normal form, so that the tests
     // against the line as drawn do not derive them again for every point.
     double errorPerReach, errorBase;
@@ -168,25 +163,21 @@ inline double line_residue(Point p, const LineRecord& line)
 // arithmetic would not hold it. With it the tests against the drawn line
 // are decided by the stored residue wherever that is more than the bound
 // clear of their thresholds (never, for an infinite or NaN bound), without
-// forming the drawn line. A test of several points takes the terms once.
-// The terms that normalize_line derived for the record (see there).
-inline StoredLineError stored_line_error_terms(const LineRecord& stored)
+// forming the drawn line. Its terms are those that normalize_line derived
+// for the record (see there).
+inline double stored_line_error(Point p, const LineRecord& stored)
 {
-    return {stored.errorPerReach, stored.errorBase};
-}
-inline double stored_line_error(Point p, const StoredLineError& error)
-{
-    return error.perReach * (std::fabs(p.x) + std::fabs(p.y)) + error.base;
+    return stored.errorPerReach * (std::fabs(p.x) + std::fabs(p.y)) + stored.errorBase;
 }
 // The residue of p from the line as drawn, forming it.
 double drawn_residue(Point p, const LineRecord& stored);
 // The residue of p from the line as drawn, or the stored one where it is
-// more than the bound (`error`, the stored line's terms) clear of
+// more than the bound (stored_line_error) clear of
 // `threshold` on either side: |result| then compares with the threshold as
 // the drawn residue's would.
-inline double residue_for_test(Point p, const LineRecord& stored, const StoredLineError& error, double threshold)
+inline double residue_for_test(Point p, const LineRecord& stored, double threshold)
 {
     const double residue = line_residue(p, stored);
-    if (std::fabs(std::fabs(residue) - threshold) > stored_line_error(p, error)) return residue;
+    if (std::fabs(std::fabs(residue) - threshold) > stored_line_error(p, stored)) return residue;
     return drawn_residue(p, stored);
 }

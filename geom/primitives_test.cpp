@@ -245,7 +245,6 @@ TEST_F(Primitives, StoredLineErrorBoundsTheDrawnResidue)
                 fineTolerance = fine;  // the tolerance in force when the line was read
                 const LineRecord line = normalized(x1, y1, x2, y2);
                 fineTolerance = read;
-                const StoredLineError terms = stored_line_error_terms(line);
                 const double off = coordTolerance * (2.0 * unit(random) - 1.0);
                 const double t = 1.2 * unit(random) - 0.1;
                 const Point points[] = {
@@ -254,7 +253,7 @@ TEST_F(Primitives, StoredLineErrorBoundsTheDrawnResidue)
                     {x1, y1},
                 };
                 for (const Point p : points) {
-                    const double error = stored_line_error(p, terms);
+                    const double error = stored_line_error(p, line);
                     if (!std::isfinite(error)) continue;  // no bound claimed: the drawn line decides
                     const double apart = std::fabs(line_residue(p, line) - drawn_residue(p, line));
                     ASSERT_LE(apart, error) << static_cast<int>(kind) << " scale " << scale << ": " << x1 << " " << y1
