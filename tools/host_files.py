@@ -127,9 +127,8 @@ def make(rnd, kind, fmt, radius):
         p = (back(p[0]), back(p[1]))
         m = unit(a + between / 2)
         centre = (p[0] + r / math.sin(between / 2) * m[0], p[1] + r / math.sin(between / 2) * m[1])
+        # A line drawn from the corner has the corner's own written numbers at that end.
         elements = [('line', tuple(back(v) for v in (e[0][0], e[0][1], e[1][0], e[1][1]))) for e in ends]
-        # The corner is where both lines are drawn from (or through): keep it exactly.
-        elements = [('line', fix_corner(e[1], p, back)) for e in elements]
     elif kind == 'line_arc':
         rc = 10 ** rnd.uniform(max(-1, math.log10(6 * r)), 4)
         phi = rnd.uniform(0, 2 * math.pi)
@@ -165,16 +164,6 @@ def make(rnd, kind, fmt, radius):
         sb, eb = arc_extent(rnd, b, p)
         elements = [('arc', (a[0], a[1], ra, back(sa), back(ea))), ('arc', (b[0], b[1], rb, back(sb), back(eb)))]
     return p, centre, elements, write
-
-
-def fix_corner(line, p, back):
-    """A line drawn from the corner has the corner's own written numbers at that end."""
-    x1, y1, x2, y2 = line
-    if math.hypot(x1 - p[0], y1 - p[1]) < 1e-9 * (1 + abs(p[0]) + abs(p[1])) * 1e3:
-        return (p[0], p[1], x2, y2)
-    if math.hypot(x2 - p[0], y2 - p[1]) < 1e-9 * (1 + abs(p[0]) + abs(p[1])) * 1e3:
-        return (x1, y1, p[0], p[1])
-    return line
 
 
 def gap(element, p):
