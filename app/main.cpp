@@ -14,7 +14,7 @@
 // page reaches the tool whole; held as UTF-8 from here on.
 int wmain(int argc, wchar_t** wargv)
 {
-    ignore_file_size_signal();
+    hold_file_size_signal();
     try {
         std::vector<std::string> args;
         args.reserve(static_cast<std::size_t>(argc));
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     // since "/B" reads and writes the batch file as they are taken; nothing
     // is touched.
     if (getauxval(AT_SECURE) != 0) return 0;
-    ignore_file_size_signal();  // a file-size limit fails a write; it does not end the run
+    hold_file_size_signal();  // a file-size limit fails a write; it does not end the run
     try {
         if (!answer_query(argc, argv)) run(argc, argv);
     } catch (...) {

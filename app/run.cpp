@@ -29,7 +29,6 @@ struct Options {
     bool radiusIsNumber = true; // false when the text that last set the radius held no number
 };
 
-
 // Options are taken from left to right, each value directly after its two
 // characters, which are compared exactly (capitals only). Anything else is
 // ignored. A batch file that cannot be opened makes the status

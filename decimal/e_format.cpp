@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decimal/exact_powers.h"
 #include "math/bits.h"
 
 namespace {
@@ -27,9 +28,6 @@ namespace {
 static_assert(recordPrecision == 6, "write_field writes six digits after the point");
 constexpr std::uint32_t lowest7 = 1000000;   // 10^6: seven digits
 constexpr std::uint32_t beyond7 = 10000000;  // 10^7: more than seven
-
-constexpr double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // ---------------------------------------------------------------------------
 // Unsigned integers of up to 1,280 bits, enough for m 2^k and n 10^t with

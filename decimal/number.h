@@ -17,6 +17,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "decimal/exact_powers.h"
+
 // The white space of the C locale: space, \t, \n, \v, \f and \r. The number
 // rule and the layer group's hexadecimal number skip it before reading.
 inline bool is_c_space(char c)
@@ -193,24 +195,9 @@ inline std::uint64_t leading_digit_value(std::uint64_t t, int count)
 // stay below 10^19 < 2^64.
 constexpr int longDigits = 19;
 
-// The powers of ten up to 10^16, to append up to sixteen digits to a value.
-constexpr std::uint64_t digitScales[17] = {1ULL,
-                                           10ULL,
-                                           100ULL,
-                                           1000ULL,
-                                           10000ULL,
-                                           100000ULL,
-                                           1000000ULL,
-                                           10000000ULL,
-                                           100000000ULL,
-                                           1000000000ULL,
-                                           10000000000ULL,
-                                           100000000000ULL,
-                                           1000000000000ULL,
-                                           10000000000000ULL,
-                                           100000000000000ULL,
-                                           1000000000000000ULL,
-                                           10000000000000000ULL};
+// The powers of ten up to 10^8, to append up to eight digits to a value.
+constexpr std::uint64_t digitScales[9] = {1ULL,      10ULL,      100ULL,      1000ULL,     10000ULL,
+                                          100000ULL, 1000000ULL, 10000000ULL, 100000000ULL};
 
 #ifdef __SSE2__
 // The sixteen characters at p less '0' each, in sixteen byte lanes, and
@@ -240,10 +227,6 @@ inline std::uint64_t sixteen_digit_value(__m128i digits)
     return static_cast<std::uint64_t>(high) * 100000000u + low;
 }
 #endif
-
-// The powers of ten that are doubles exactly.
-constexpr double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Integers up to 2^53 are doubles exactly.
 constexpr std::uint64_t exactIntegers = 1ULL << 53;

@@ -79,13 +79,6 @@ bool PathBuffer::append(const char* text, std::size_t n)
     return true;
 }
 
-void PathBuffer::truncate(std::size_t n)
-{
-    if (!fits_ || n > size_) return;
-    size_ = n;
-    text_[size_] = '\0';
-}
-
 bool PathBuffer::append(const char* text)
 {
     return append(text, std::strlen(text));

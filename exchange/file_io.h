@@ -28,8 +28,6 @@ public:
     // path would not fit.
     bool append(const char* text, std::size_t n);
     bool append(const char* text);
-    // Keeps the first n bytes (n at most size()).
-    void truncate(std::size_t n);
 
     bool fits() const { return fits_; }
     const char* c_str() const { return text_; }
@@ -91,4 +89,4 @@ std::string utf8_from_wide(const wchar_t* text);
 
 // Makes a write past the file-size limit fail like any other write instead
 // of ending the process (SIGXFSZ on POSIX; nothing to do on Windows).
-void ignore_file_size_signal();
+void hold_file_size_signal();

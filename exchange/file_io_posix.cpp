@@ -542,7 +542,7 @@ bool write_at(std::FILE* f, long offset, const std::string& bytes)
 // signal a write past the limit raises then stays pending, the write fails
 // with EFBIG, and the pending signal goes with the process; the run unblocks
 // it nowhere (a held step puts back the mask it found, this one included).
-void ignore_file_size_signal()
+void hold_file_size_signal()
 {
     pthread_sigmask(SIG_BLOCK, &fileSizeSignalSet, nullptr);
 }

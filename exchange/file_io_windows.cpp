@@ -515,7 +515,7 @@ bool write_at(std::FILE* f, long offset, const std::string& bytes)
            std::fflush(f) == 0;
 }
 
-void ignore_file_size_signal()
+void hold_file_size_signal()
 {
 }
 

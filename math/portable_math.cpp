@@ -958,7 +958,7 @@ TD atan_refine(TD X, TD Y, DD a)
 // rounding test allows 2^-63.
 constexpr double atanFastBound = 0x1p-63;
 
-// dh times b as ph + pl exactly (Dekker's product, both split in the two
+// a times b as ph + pl exactly (Dekker's product, both split in the two
 // lanes of one vector).
 FAST_INLINE DD product_in_lanes(double a, double b)
 {

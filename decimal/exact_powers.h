@@ -1,0 +1,6 @@
+// decimal/exact_powers.h: the powers of ten that are doubles exactly, 10^0
+// to 10^22, shared by the number reading and the "%e" fields.
+#pragma once
+
+inline constexpr double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
